@@ -1,0 +1,32 @@
+#include "boot/halt.h"
+
+#include "lib/division.h"
+
+// Out of line, so that one breakpoint sees every text.
+[[gnu::noinline]] void decompressor_print(const char* text)
+{
+    const volatile char* next = text;
+    while (*next != '\0')
+        ++next;
+}
+
+void halt_with_message(const char* message)
+{
+    decompressor_print("\n\n");
+    decompressor_print(message);
+    decompressor_print("\n\n -- System halted");
+
+    // The message stays in a register, for a debugger that is attached only after the halt.
+    for (;;)
+        asm volatile("" : : "r"(message));
+}
+
+void report_division_by_zero()
+{
+    halt_with_message("Attempting division by 0!");
+}
+
+void division_by_zero_hook()
+{
+    report_division_by_zero();
+}
