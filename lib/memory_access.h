@@ -3,9 +3,10 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
-inline constexpr uint32_t KiB = 1024;
-inline constexpr uint32_t MiB = 1024 * KiB;
+constexpr uint32_t KiB = 1024;
+constexpr uint32_t MiB = 1024 * KiB;
 
 // An aligned word through which memory of any type may be read and written.
 using any_word [[gnu::may_alias]] = uint32_t;
@@ -24,6 +25,14 @@ T* pointer_to(uint32_t address)
 inline bool is_word_aligned(const void* pointer)
 {
     return address_of(pointer) % sizeof(any_word) == 0;
+}
+
+template <typename T>
+T read_unaligned(const void* bytes)
+{
+    T value;
+    memcpy(&value, bytes, sizeof value);
+    return value;
 }
 
 // Alignments are powers of two.
