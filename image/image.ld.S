@@ -29,7 +29,7 @@ SECTIONS
         *(.head.cache_flush)
         cache_routines_end = .;
         *(.head.handoff)
-        KEEP(*(.head.efi_reentry))
+        *(.head.efi_reentry)
 
         *(.head.hyp_stub)
         head_end = .;
