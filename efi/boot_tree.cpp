@@ -58,7 +58,8 @@ bool set_memory_map(const tree_node& chosen, uint64_t start, uint32_t size, uint
 
 bool set_command_line(const tree_node& chosen, const char* line)
 {
-    return line == nullptr || *line == '\0' || set_bytes(chosen, "bootargs", line, strlen(line) + 1);
+    return line == nullptr || *line == '\0' ||
+           set_bytes(chosen, "bootargs", line, strlen(line) + 1);
 }
 
 bool set_initrd(const tree_node& chosen, memory_range initrd)
@@ -78,7 +79,8 @@ bool open_source_tree(void* tree, const void* source, uint32_t source_size)
         stub_log(LOG_ERROR "Truncated device tree! foo!\n");
         return false;
     }
-    return fdt_open_into(source, tree, tree_buffer_size) == 0;
+    // Given a list of reservations with no end, fdt_open_into would copy a negative size.
+    return fdt_num_mem_rsv(source) >= 0 && fdt_open_into(source, tree, tree_buffer_size) == 0;
 }
 
 bool open_empty_tree(void* tree)
