@@ -1,13 +1,13 @@
 #include "boot/halt.h"
 
+#include <string.h>
+
 #include "lib/division.h"
 
 // Out of line, so that one breakpoint sees every text.
 [[gnu::noinline]] void decompressor_print(const char* text)
 {
-    const volatile char* next = text;
-    while (*next != '\0')
-        ++next;
+    [[maybe_unused]] const volatile size_t length = strlen(text);
 }
 
 void halt_with_message(const char* message)

@@ -1,4 +1,5 @@
-// The device tree that the kernel gets. Its "/chosen" node leads to all else that the stub gathered.
+// The device tree that the kernel gets. Its "/chosen" node leads to all else that the stub
+// gathered.
 #pragma once
 
 #include "efi/memory.h"

@@ -61,7 +61,8 @@ EFI_STATUS read_options(const EFI_LOADED_IMAGE_PROTOCOL& image, char*& command_l
 framebuffer_record* describe_display()
 {
     UINTN handles_size = 0;
-    if (measure_handle_list(EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID, handles_size) != EFI_BUFFER_TOO_SMALL)
+    if (measure_handle_list(EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID, handles_size) !=
+        EFI_BUFFER_TOO_SMALL)
         return nullptr;
 
     framebuffer_record* const record = alloc_framebuffer_record();
@@ -117,9 +118,9 @@ void read_properties_tables()
     // Such a firmware splits an image's code from its data, and the two must keep their distance.
     const auto* const properties =
         static_cast<EFI_PROPERTIES_TABLE*>(find_config_table(EFI_PROPERTIES_TABLE_GUID));
-    flat_runtime_mapping =
-        properties != nullptr && (properties->MemoryProtectionAttribute &
-                                  EFI_PROPERTIES_RUNTIME_MEMORY_PROTECTION_NON_EXECUTABLE_PE_DATA) != 0;
+    flat_runtime_mapping = properties != nullptr &&
+                           (properties->MemoryProtectionAttribute &
+                            EFI_PROPERTIES_RUNTIME_MEMORY_PROTECTION_NON_EXECUTABLE_PE_DATA) != 0;
 
     const auto* const runtime =
         static_cast<EFI_RT_PROPERTIES_TABLE*>(find_config_table(EFI_RT_PROPERTIES_TABLE_GUID));

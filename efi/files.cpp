@@ -109,7 +109,8 @@ EFI_STATUS read_exactly(EFI_FILE_PROTOCOL& file, uint8_t* destination, UINTN siz
 {
     while (size > 0) {
         UINTN delivered = size;
-        if (const EFI_STATUS status = file.Read(&file, &delivered, destination); status != EFI_SUCCESS)
+        if (const EFI_STATUS status = file.Read(&file, &delivered, destination);
+            status != EFI_SUCCESS)
             return status;
         if (delivered == 0)
             return EFI_DEVICE_ERROR;

@@ -168,7 +168,8 @@ char* decimal_digits(char* end, uint64_t value)
 char* binary_digits(char* end, uint64_t value, uint32_t bits_per_digit, char case_bit)
 {
     for (; value != 0; value >>= bits_per_digit)
-        *--end = static_cast<char>(hex_digit_string[value & ((1 << bits_per_digit) - 1)] | case_bit);
+        *--end =
+            static_cast<char>(hex_digit_string[value & ((1 << bits_per_digit) - 1)] | case_bit);
     return end;
 }
 
@@ -219,12 +220,15 @@ void put_number(output& out, const directive& field, uint64_t value)
     // Zero has no digits of its own: the precision supplies its "0".
     char buffer[most_digits];
     char* const end = buffer + most_digits;
-    const char* const first = is_hexadecimal(field)     ? binary_digits(end, value, 4, case_bit)
-                              : field.conversion == 'o' ? binary_digits(end, value, 3, case_bit)
-                                                        : decimal_digits(end, negative ? -value : value);
+    const char* const first = is_hexadecimal(field) ? binary_digits(end, value, 4, case_bit)
+                              : field.conversion == 'o'
+                                  ? binary_digits(end, value, 3, case_bit)
+                                  : decimal_digits(end, negative ? -value : value);
     const auto significant = static_cast<int>(end - first);
 
-    int digits = field.precision >= 0 ? field.precision : field.conversion == 'p' ? pointer_digits : 1;
+    int digits = field.precision >= 0      ? field.precision
+                 : field.conversion == 'p' ? pointer_digits
+                                           : 1;
     if (digits <= significant)
         digits = significant + (field.conversion == 'o' && field.alternate_form ? 1 : 0);
 
@@ -268,6 +272,7 @@ void put_utf8(output& out, char32_t character)
 uint32_t measure_utf16(const char16_t* text, uint32_t limit)
 {
     uint32_t length = 0;
+    // NOLINTNEXTLINE(clang-analyzer-core.*): it overlooks the terminator that put_character stores
     while (length < limit && *text != 0) {
         const uint32_t room = limit - length;
         if (is_high_surrogate(*text) && room < longest_utf8_length)

@@ -48,7 +48,8 @@ uint32_t choose_by_number(EFI_GRAPHICS_OUTPUT_PROTOCOL& adapter, uint32_t number
 bool has_requested_resolution(const mode_information& mode)
 {
     const video_request_record& request = video_request;
-    return mode.HorizontalResolution == request.width && mode.VerticalResolution == request.height &&
+    return mode.HorizontalResolution == request.width &&
+           mode.VerticalResolution == request.height &&
            (request.pixel_format == any_pixel_format || request.pixel_format == mode.PixelFormat) &&
            (request.depth == any_depth || request.depth == mode_pixel_depth(mode));
 }
@@ -106,7 +107,8 @@ const char* format_name(const mode_information& mode)
 
 void list_modes(EFI_GRAPHICS_OUTPUT_PROTOCOL& adapter)
 {
-    stub_log("Available graphics modes are 0-%u\n", static_cast<unsigned>(adapter.Mode->MaxMode - 1));
+    stub_log("Available graphics modes are 0-%u\n",
+             static_cast<unsigned>(adapter.Mode->MaxMode - 1));
     console_write_utf8("  * = current mode\n  - = unusable mode\n");
 
     for (unsigned number = 0; number < adapter.Mode->MaxMode; ++number) {
@@ -117,7 +119,7 @@ void list_modes(EFI_GRAPHICS_OUTPUT_PROTOCOL& adapter)
                  number == adapter.Mode->Mode ? '*' : ' ', is_usable(mode) ? ' ' : '-',
                  static_cast<unsigned>(mode.HorizontalResolution),
                  static_cast<unsigned>(mode.VerticalResolution), format_name(mode),
-                 mode.PixelFormat == PixelBitMask ? mode_pixel_depth(mode) : 0);
+                 mode.PixelFormat == PixelBitMask ? mode_pixel_depth(mode) : uint8_t{0});
     }
 }
 

@@ -30,7 +30,8 @@ EFI_STATUS load_from(EFI_LOAD_FILE2_PROTOCOL& provider, const EFI_DEVICE_PATH_PR
     if (status != EFI_SUCCESS)
         return status == EFI_NOT_FOUND ? EFI_OUT_OF_RESOURCES : status;
 
-    if (provider.LoadFile(&provider, path, false, &size, pointer_to(pages.address)) != EFI_SUCCESS) {
+    if (provider.LoadFile(&provider, path, false, &size, pointer_to(pages.address)) !=
+        EFI_SUCCESS) {
         free_pages_range(pages.size, pages.address);
         return EFI_LOAD_ERROR;
     }
@@ -47,7 +48,8 @@ EFI_STATUS load_initrd_from_media_path(memory_range& initrd, uint32_t hard_limit
     EFI_HANDLE handle = nullptr;
     EFI_LOAD_FILE2_PROTOCOL* provider = nullptr;
 
-    EFI_STATUS status = boot_services().LocateDevicePath(&EFI_LOAD_FILE2_PROTOCOL_GUID, &path, &handle);
+    EFI_STATUS status =
+        boot_services().LocateDevicePath(&EFI_LOAD_FILE2_PROTOCOL_GUID, &path, &handle);
     if (status == EFI_SUCCESS)
         status = handle_protocol(handle, EFI_LOAD_FILE2_PROTOCOL_GUID, provider);
     if (status == EFI_SUCCESS)

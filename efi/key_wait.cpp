@@ -30,7 +30,8 @@ EFI_STATUS await_key_or_timeout(uint32_t microseconds, EFI_INPUT_KEY& key)
     EFI_STATUS status = boot_services().CreateEvent(EVT_TIMER, 0, nullptr, nullptr, &timer);
     if (status != EFI_SUCCESS)
         return status;
-    status = boot_services().SetTimer(timer, TimerRelative, microseconds * timer_units_per_microsecond);
+    status =
+        boot_services().SetTimer(timer, TimerRelative, microseconds * timer_units_per_microsecond);
     if (status == EFI_SUCCESS)
         status = await_key_or_timer(*input, timer, key);
     boot_services().CloseEvent(timer);

@@ -18,7 +18,8 @@ constexpr uint16_t class_pci_bridge = 0x0604;
 EFI_PCI_IO_PROTOCOL* open_device(EFI_HANDLE handle)
 {
     EFI_PCI_IO_PROTOCOL* device = nullptr;
-    return handle_protocol(handle, EFI_PCI_IO_PROTOCOL_GUID, device) == EFI_SUCCESS ? device : nullptr;
+    return handle_protocol(handle, EFI_PCI_IO_PROTOCOL_GUID, device) == EFI_SUCCESS ? device
+                                                                                    : nullptr;
 }
 
 bool read_config(EFI_PCI_IO_PROTOCOL& device, uint32_t offset, uint16_t& value)
@@ -39,7 +40,8 @@ void disconnect_devices_behind_bridges(const handle_list& devices)
         EFI_PCI_IO_PROTOCOL* const device = open_device(handle);
         uint16_t device_class = 0;
         if (device != nullptr && is_behind_bridge(*device) &&
-            read_config(*device, class_offset, device_class) && device_class != class_vga_controller)
+            read_config(*device, class_offset, device_class) &&
+            device_class != class_vga_controller)
             boot_services().DisconnectController(handle, nullptr, nullptr);
     }
 }
@@ -56,7 +58,8 @@ void stop_bridge_bus_mastering(const handle_list& devices)
             continue;
 
         command ^= command_bus_master;
-        if (device->Pci.Write(device, EfiPciIoWidthUint16, command_offset, 1, &command) != EFI_SUCCESS)
+        if (device->Pci.Write(device, EfiPciIoWidthUint16, command_offset, 1, &command) !=
+            EFI_SUCCESS)
             stub_log(LOG_ERROR "Failed to disable PCI busmastering\n");
     }
 }

@@ -34,7 +34,8 @@ constexpr uint8_t mode_pixel_depth(const mode_information& mode)
     if (mode.PixelFormat != PixelBitMask)
         return 32;
     const EFI_PIXEL_BITMASK& masks = mode.PixelInformation;
-    return mask_position_and_size(masks.RedMask | masks.GreenMask | masks.BlueMask | masks.ReservedMask)
+    return mask_position_and_size(masks.RedMask | masks.GreenMask | masks.BlueMask |
+                                  masks.ReservedMask)
         .size;
 }
 

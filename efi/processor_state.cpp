@@ -50,9 +50,11 @@ EFI_STATUS probe_cpu_entry_state()
 {
     const processor_state state = read_processor_state();
     stub_log(LOG_INFO "Entering in %s mode with MMU %sabled\n",
-             is_hyp_mode(state.cpsr) ? "HYP" : "SVC", (state.control & SCTLR_M) != 0 ? "en" : "dis");
+             is_hyp_mode(state.cpsr) ? "HYP" : "SVC",
+             (state.control & SCTLR_M) != 0 ? "en" : "dis");
 
-    EFI_STATUS status = allocate_pool(sizeof(processor_state_record), processor_state_record_pointer);
+    EFI_STATUS status =
+        allocate_pool(sizeof(processor_state_record), processor_state_record_pointer);
     if (status != EFI_SUCCESS) {
         stub_log(LOG_ERROR "allocate_pool() failed\n");
         return status;

@@ -63,7 +63,8 @@ EFI_STATUS install_new_record(EFI_RNG_PROTOCOL& rng, rng_seed_record* old, uint3
 EFI_STATUS install_rng_seed_table()
 {
     EFI_RNG_PROTOCOL* rng = nullptr;
-    if (const EFI_STATUS status = locate_protocol(EFI_RNG_PROTOCOL_GUID, rng); status != EFI_SUCCESS)
+    if (const EFI_STATUS status = locate_protocol(EFI_RNG_PROTOCOL_GUID, rng);
+        status != EFI_SUCCESS)
         return status;
 
     auto* const old = static_cast<rng_seed_record*>(find_config_table(rng_seed_table_guid));

@@ -26,7 +26,8 @@ bool is_disabled_by_owner()
 {
     uint8_t disabled = 0;
     uint32_t attributes = 0;
-    return read_byte_variable(u"MokSBStateRT", mok_vendor_guid, disabled, &attributes) == EFI_SUCCESS &&
+    return read_byte_variable(u"MokSBStateRT", mok_vendor_guid, disabled, &attributes) ==
+               EFI_SUCCESS &&
            (attributes & EFI_VARIABLE_NON_VOLATILE) == 0 && disabled == 1;
 }
 

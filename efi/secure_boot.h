@@ -5,8 +5,7 @@
 namespace efi {
 
 // The vendor of the variables of a boot loader that keeps machine owner keys.
-constexpr EFI_GUID mok_vendor_guid =
-    make_guid(0x605dab50, 0xe046, 0x4300, 0xabb6, 0x3dd810dd8b23);
+constexpr EFI_GUID mok_vendor_guid = make_guid(0x605dab50, 0xe046, 0x4300, 0xabb6, 0x3dd810dd8b23);
 
 enum class secure_boot_state { undetermined = 1, disabled = 2, enabled = 3 };
 

@@ -35,7 +35,8 @@ bool is_spec_id_entry(const log_header& header)
     constexpr uint8_t zero_digest[sizeof header.entry.Digest] = {};
     return header.entry.PCRIndex == 0 && header.entry.EventType == EV_NO_ACTION &&
            memcmp(header.entry.Digest, zero_digest, sizeof zero_digest) == 0 &&
-           memcmp(header.spec_id.signature, "Spec ID Event03", sizeof header.spec_id.signature) == 0;
+           memcmp(header.spec_id.signature, "Spec ID Event03", sizeof header.spec_id.signature) ==
+               0;
 }
 
 const TCG_EfiSpecIdEventAlgorithmSize* find_algorithm(const log_header& header, uint16_t id)
@@ -57,7 +58,8 @@ uint32_t tcg2_event_size(const uint8_t* entry, const log_header& header)
 
     uint64_t size = sizeof fixed;
     for (uint32_t i = 0; i < fixed.count; ++i) {
-        const auto* const algorithm = find_algorithm(header, read_unaligned<uint16_t>(entry + size));
+        const auto* const algorithm =
+            find_algorithm(header, read_unaligned<uint16_t>(entry + size));
         if (algorithm == nullptr)
             return 0;
         size += sizeof algorithm->algorithmId + algorithm->digestSize;
@@ -84,7 +86,8 @@ uint32_t last_entry_size(const event_log& log)
     const auto* const entry = pointer_to<uint8_t>(log.last_entry);
     if (log.format == EFI_TCG2_EVENT_LOG_FORMAT_TCG_2)
         return tcg2_event_size(entry, *pointer_to<log_header>(log.location));
-    return checked_size(uint64_t{sizeof(TCG_PCR_EVENT)} + read_unaligned<TCG_PCR_EVENT>(entry).EventSize);
+    return checked_size(uint64_t{sizeof(TCG_PCR_EVENT)} +
+                        read_unaligned<TCG_PCR_EVENT>(entry).EventSize);
 }
 
 // False if no record could hold the log.
@@ -103,15 +106,16 @@ bool measure_log(const event_log& log, uint32_t& size)
 // From now on the firmware logs to that table only; the kernel has to skip what it already holds.
 uint32_t measure_final_events(const event_log& log)
 {
-    const auto* const table =
-        static_cast<EFI_TCG2_FINAL_EVENTS_TABLE*>(find_config_table(EFI_TCG2_FINAL_EVENTS_TABLE_GUID));
+    const auto* const table = static_cast<EFI_TCG2_FINAL_EVENTS_TABLE*>(
+        find_config_table(EFI_TCG2_FINAL_EVENTS_TABLE_GUID));
     if (log.format != EFI_TCG2_EVENT_LOG_FORMAT_TCG_2 || table == nullptr)
         return 0;
 
     const auto* const events = reinterpret_cast<const uint8_t*>(table + 1);
     uint32_t total = 0;
     for (auto count = static_cast<int32_t>(table->NumberOfEvents); count > 0; --count) {
-        const uint32_t size = tcg2_event_size(events + total, *pointer_to<log_header>(log.location));
+        const uint32_t size =
+            tcg2_event_size(events + total, *pointer_to<log_header>(log.location));
         if (size == 0 || size > UINT32_MAX - total)
             break;
         total += size;

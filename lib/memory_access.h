@@ -1,4 +1,5 @@
-// Between physical addresses, pointers and the bytes behind them. Memory is always mapped one to one.
+// Between physical addresses, pointers and the bytes behind them. Memory is always mapped one to
+// one.
 #pragma once
 
 #include <stddef.h>

@@ -13,42 +13,44 @@ struct EFI_BOOT_SERVICES {
     EFI_TABLE_HEADER Hdr;
     void *RaiseTPL, *RestoreTPL;
 
-    EFI_STATUS (*AllocatePages)(EFI_ALLOCATE_TYPE, EFI_MEMORY_TYPE, UINTN pages,
-                                EFI_PHYSICAL_ADDRESS* address);
-    EFI_STATUS (*FreePages)(EFI_PHYSICAL_ADDRESS address, UINTN pages);
-    EFI_STATUS (*GetMemoryMap)(UINTN* size, EFI_MEMORY_DESCRIPTOR* map, UINTN* key,
-                               UINTN* descriptor_size, uint32_t* descriptor_version);
-    EFI_STATUS (*AllocatePool)(EFI_MEMORY_TYPE, UINTN size, void** block);
-    EFI_STATUS (*FreePool)(void* block);
+    auto(*AllocatePages)(EFI_ALLOCATE_TYPE, EFI_MEMORY_TYPE, UINTN pages,
+                         EFI_PHYSICAL_ADDRESS* address) -> EFI_STATUS;
+    auto(*FreePages)(EFI_PHYSICAL_ADDRESS address, UINTN pages) -> EFI_STATUS;
+    auto(*GetMemoryMap)(UINTN* size, EFI_MEMORY_DESCRIPTOR* map, UINTN* key, UINTN* descriptor_size,
+                        uint32_t* descriptor_version) -> EFI_STATUS;
+    auto(*AllocatePool)(EFI_MEMORY_TYPE, UINTN size, void** block) -> EFI_STATUS;
+    auto(*FreePool)(void* block) -> EFI_STATUS;
 
-    EFI_STATUS (*CreateEvent)(uint32_t type, UINTN notify_level, void* notify_function,
-                              void* notify_context, EFI_EVENT* event);
-    EFI_STATUS (*SetTimer)(EFI_EVENT, EFI_TIMER_DELAY, uint64_t hundreds_of_nanoseconds);
-    EFI_STATUS (*WaitForEvent)(UINTN count, const EFI_EVENT* events, UINTN* index);
+    auto(*CreateEvent)(uint32_t type, UINTN notify_level, void* notify_function,
+                       void* notify_context, EFI_EVENT* event) -> EFI_STATUS;
+    auto(*SetTimer)(EFI_EVENT, EFI_TIMER_DELAY, uint64_t hundreds_of_nanoseconds) -> EFI_STATUS;
+    auto(*WaitForEvent)(UINTN count, const EFI_EVENT* events, UINTN* index) -> EFI_STATUS;
     void* SignalEvent;
-    EFI_STATUS (*CloseEvent)(EFI_EVENT);
+    auto(*CloseEvent)(EFI_EVENT) -> EFI_STATUS;
     void* CheckEvent;
 
     void *InstallProtocolInterface, *ReinstallProtocolInterface, *UninstallProtocolInterface;
-    EFI_STATUS (*HandleProtocol)(EFI_HANDLE, const EFI_GUID* protocol, void** interface);
+    auto(*HandleProtocol)(EFI_HANDLE, const EFI_GUID* protocol, void** interface) -> EFI_STATUS;
     void *Reserved, *RegisterProtocolNotify;
-    EFI_STATUS (*LocateHandle)(EFI_LOCATE_SEARCH_TYPE, const EFI_GUID* protocol, void* search_key,
-                               UINTN* size, EFI_HANDLE* handles);
-    EFI_STATUS (*LocateDevicePath)(const EFI_GUID* protocol, const EFI_DEVICE_PATH_PROTOCOL** path,
-                                   EFI_HANDLE* device);
-    EFI_STATUS (*InstallConfigurationTable)(const EFI_GUID*, void* table);
+    auto(*LocateHandle)(EFI_LOCATE_SEARCH_TYPE, const EFI_GUID* protocol, void* search_key,
+                        UINTN* size, EFI_HANDLE* handles) -> EFI_STATUS;
+    auto(*LocateDevicePath)(const EFI_GUID* protocol, const EFI_DEVICE_PATH_PROTOCOL** path,
+                            EFI_HANDLE* device) -> EFI_STATUS;
+    auto(*InstallConfigurationTable)(const EFI_GUID*, void* table) -> EFI_STATUS;
 
     void *LoadImage, *StartImage, *Exit, *UnloadImage;
-    EFI_STATUS (*ExitBootServices)(EFI_HANDLE image, UINTN map_key);
+    auto(*ExitBootServices)(EFI_HANDLE image, UINTN map_key) -> EFI_STATUS;
 
     void* GetNextMonotonicCount;
-    EFI_STATUS (*Stall)(UINTN microseconds);
+    auto(*Stall)(UINTN microseconds) -> EFI_STATUS;
     void *SetWatchdogTimer, *ConnectController;
-    EFI_STATUS (*DisconnectController)(EFI_HANDLE controller, EFI_HANDLE driver, EFI_HANDLE child);
+    auto(*DisconnectController)(EFI_HANDLE controller, EFI_HANDLE driver, EFI_HANDLE child)
+        -> EFI_STATUS;
 
     void *OpenProtocol, *CloseProtocol, *OpenProtocolInformation;
     void *ProtocolsPerHandle, *LocateHandleBuffer;
-    EFI_STATUS (*LocateProtocol)(const EFI_GUID* protocol, void* registration, void** interface);
+    auto(*LocateProtocol)(const EFI_GUID* protocol, void* registration, void** interface)
+        -> EFI_STATUS;
 };
 ASSERT_OFFSET_32(EFI_BOOT_SERVICES, AllocatePages, 0x20);
 ASSERT_OFFSET_32(EFI_BOOT_SERVICES, CloseEvent, 0x44);

@@ -5,8 +5,7 @@
 constexpr EFI_GUID EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID =
     make_guid(0x964e5b22, 0x6459, 0x11d2, 0x8e39, 0x00a0c969723b);
 
-constexpr EFI_GUID EFI_FILE_INFO_ID =
-    make_guid(0x09576e92, 0x6d3f, 0x11d2, 0x8e39, 0x00a0c969723b);
+constexpr EFI_GUID EFI_FILE_INFO_ID = make_guid(0x09576e92, 0x6d3f, 0x11d2, 0x8e39, 0x00a0c969723b);
 
 constexpr uint64_t EFI_FILE_MODE_READ = 1;
 
@@ -22,19 +21,20 @@ static_assert(sizeof(EFI_FILE_INFO) == 80);
 
 struct EFI_FILE_PROTOCOL {
     uint64_t Revision;
-    EFI_STATUS (*Open)(EFI_FILE_PROTOCOL*, EFI_FILE_PROTOCOL** file, const char16_t* name,
-                       uint64_t mode, uint64_t attributes);
-    EFI_STATUS (*Close)(EFI_FILE_PROTOCOL*);
+    auto(*Open)(EFI_FILE_PROTOCOL*, EFI_FILE_PROTOCOL** file, const char16_t* name, uint64_t mode,
+                uint64_t attributes) -> EFI_STATUS;
+    auto(*Close)(EFI_FILE_PROTOCOL*) -> EFI_STATUS;
     void* Delete;
-    EFI_STATUS (*Read)(EFI_FILE_PROTOCOL*, UINTN* size, void* buffer);
+    auto(*Read)(EFI_FILE_PROTOCOL*, UINTN* size, void* buffer) -> EFI_STATUS;
     void *Write, *GetPosition, *SetPosition;
-    EFI_STATUS (*GetInfo)(EFI_FILE_PROTOCOL*, const EFI_GUID* type, UINTN* size, void* buffer);
+    auto(*GetInfo)(EFI_FILE_PROTOCOL*, const EFI_GUID* type, UINTN* size, void* buffer)
+        -> EFI_STATUS;
 };
 ASSERT_OFFSET_32(EFI_FILE_PROTOCOL, Read, 0x14);
 ASSERT_OFFSET_32(EFI_FILE_PROTOCOL, GetInfo, 0x24);
 
 struct EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
     uint64_t Revision;
-    EFI_STATUS (*OpenVolume)(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL*, EFI_FILE_PROTOCOL** root);
+    auto(*OpenVolume)(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL*, EFI_FILE_PROTOCOL** root) -> EFI_STATUS;
 };
 ASSERT_OFFSET_32(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL, OpenVolume, 8);

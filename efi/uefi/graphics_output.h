@@ -40,9 +40,9 @@ struct EFI_GRAPHICS_OUTPUT_PROTOCOL_MODE {
 ASSERT_OFFSET_32(EFI_GRAPHICS_OUTPUT_PROTOCOL_MODE, FrameBufferBase, 16);
 
 struct EFI_GRAPHICS_OUTPUT_PROTOCOL {
-    EFI_STATUS (*QueryMode)(EFI_GRAPHICS_OUTPUT_PROTOCOL*, uint32_t mode, UINTN* size,
-                            EFI_GRAPHICS_OUTPUT_MODE_INFORMATION** pool_block);
-    EFI_STATUS (*SetMode)(EFI_GRAPHICS_OUTPUT_PROTOCOL*, uint32_t mode);
+    auto(*QueryMode)(EFI_GRAPHICS_OUTPUT_PROTOCOL*, uint32_t mode, UINTN* size,
+                     EFI_GRAPHICS_OUTPUT_MODE_INFORMATION** pool_block) -> EFI_STATUS;
+    auto(*SetMode)(EFI_GRAPHICS_OUTPUT_PROTOCOL*, uint32_t mode) -> EFI_STATUS;
     void* Blt;
     EFI_GRAPHICS_OUTPUT_PROTOCOL_MODE* Mode;
 };

@@ -18,8 +18,8 @@ struct EFI_PCI_IO_PROTOCOL {
         EFI_PCI_IO_PROTOCOL_CONFIG Read, Write;
     } Pci;
     void *CopyMem, *Map, *Unmap, *AllocateBuffer, *FreeBuffer, *Flush;
-    EFI_STATUS (*GetLocation)(EFI_PCI_IO_PROTOCOL*, UINTN* segment, UINTN* bus, UINTN* device,
-                              UINTN* function);
+    auto(*GetLocation)(EFI_PCI_IO_PROTOCOL*, UINTN* segment, UINTN* bus, UINTN* device,
+                       UINTN* function) -> EFI_STATUS;
 };
 ASSERT_OFFSET_32(EFI_PCI_IO_PROTOCOL, Pci, 0x18);
 ASSERT_OFFSET_32(EFI_PCI_IO_PROTOCOL, GetLocation, 0x38);

@@ -10,6 +10,7 @@ constexpr EFI_GUID EFI_RNG_ALGORITHM_RAW =
 
 struct EFI_RNG_PROTOCOL {
     void* GetInfo;
-    EFI_STATUS (*GetRNG)(EFI_RNG_PROTOCOL*, const EFI_GUID* algorithm, UINTN size, uint8_t* bytes);
+    auto(*GetRNG)(EFI_RNG_PROTOCOL*, const EFI_GUID* algorithm, UINTN size, uint8_t* bytes)
+        -> EFI_STATUS;
 };
 ASSERT_OFFSET_32(EFI_RNG_PROTOCOL, GetRNG, 4);

@@ -10,11 +10,11 @@ constexpr uint32_t EFI_VARIABLE_NON_VOLATILE = 1;
 struct EFI_RUNTIME_SERVICES {
     EFI_TABLE_HEADER Hdr;
     void *GetTime, *SetTime, *GetWakeupTime, *SetWakeupTime;
-    EFI_STATUS (*SetVirtualAddressMap)(UINTN size, UINTN descriptor_size,
-                                       uint32_t descriptor_version, EFI_MEMORY_DESCRIPTOR* map);
+    auto(*SetVirtualAddressMap)(UINTN size, UINTN descriptor_size, uint32_t descriptor_version,
+                                EFI_MEMORY_DESCRIPTOR* map) -> EFI_STATUS;
     void* ConvertPointer;
-    EFI_STATUS (*GetVariable)(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes,
-                              UINTN* size, void* value);
+    auto(*GetVariable)(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes,
+                       UINTN* size, void* value) -> EFI_STATUS;
 };
 ASSERT_OFFSET_32(EFI_RUNTIME_SERVICES, SetVirtualAddressMap, 0x28);
 ASSERT_OFFSET_32(EFI_RUNTIME_SERVICES, GetVariable, 0x30);

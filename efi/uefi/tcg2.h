@@ -17,9 +17,9 @@ enum EFI_TCG2_EVENT_LOG_FORMAT : uint32_t {
 
 struct EFI_TCG2_PROTOCOL {
     void* GetCapability;
-    EFI_STATUS (*GetEventLog)(EFI_TCG2_PROTOCOL*, EFI_TCG2_EVENT_LOG_FORMAT,
-                              EFI_PHYSICAL_ADDRESS* location, EFI_PHYSICAL_ADDRESS* last_entry,
-                              BOOLEAN* truncated);
+    auto(*GetEventLog)(EFI_TCG2_PROTOCOL*, EFI_TCG2_EVENT_LOG_FORMAT,
+                       EFI_PHYSICAL_ADDRESS* location, EFI_PHYSICAL_ADDRESS* last_entry,
+                       BOOLEAN* truncated) -> EFI_STATUS;
 };
 ASSERT_OFFSET_32(EFI_TCG2_PROTOCOL, GetEventLog, 4);
 
