@@ -25,9 +25,24 @@ boot: image
 	scripts/install-packages boot
 	scripts/boot-image "$$image_path" $(FIRMWARE)
 
+test: test-programs
+	ctest --test-dir build/tests --parallel $$(nproc) --output-on-failure --no-tests=error
+
+lint: program
+	scripts/install-packages lint
+	scripts/lint
+
+bench: program
+	scripts/install-packages boot
+	scripts/bench
+
 clean:
 	rm -rf build
 
 program:
 	scripts/install-packages build
 	scripts/build . build/arm $(SETTINGS)
+
+test-programs: program
+	scripts/install-packages boot test
+	scripts/build tests build/tests $(SETTINGS)

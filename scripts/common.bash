@@ -1,9 +1,10 @@
 # What the scripts share. Sourced, not run.
+# shellcheck disable=SC2034 # the variables are for them
 set -euo pipefail
 
 root=$(realpath "$(dirname "${BASH_SOURCE[0]}")/..")
-# shellcheck disable=SC2034 # used by the scripts
 arm_build=${ZARVO_ARM_BUILD:-$root/build/arm}
+arm_code_sample=/usr/lib/u-boot/qemu_arm/u-boot.bin
 
 fail() {
     echo "error: $*" >&2
