@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/cpu/machine.h"
+#include "tests/support/device_tree.h"
 
 namespace {
 
@@ -86,45 +87,47 @@ TEST(Decompression, NamesResultsThatNoPayloadCanCause)
     }
 }
 
+// How far from its end the boot has overwritten the rubbish in an area.
+size_t used_from_top(const bytes& area)
+{
+    return area.end() - std::ranges::find_if(area, [](uint8_t byte) { return byte != 0xa5; });
+}
+
 // Counted, not timed: the figures are the same in every run.
 TEST(Decompression, StaysWithinItsBudgetsOnRealCode)
 {
     const boot_image image = make_image(read_file(arm_code_sample));
     machine cpu(image, ram_start + 0x10000); // so that it has to move
-    cpu.set_reg(2, 0);
+    cpu.write(ram_start,
+              compile_tree(R"(memory { device_type = "memory"; reg = <0x70000000 1>; };)"));
+    cpu.set_reg(2, ram_start);
 
-    // The move takes the stack and the code along by the same distance.
-    uint64_t outside = 0, decoding = 0;
-    uint32_t stack_top = 0, deepest = UINT32_MAX, heap_used = 0, decoder_return = 0;
-    cpu.on_block = [&](uint32_t address, uint32_t instructions) {
-        if (decoder_return == 0) {
-            stack_top = std::max(stack_top, cpu.reg(13));
-            if (address == stack_top - image["boot_stack_top"] + image["xz_decompress_buffer"])
-                decoder_return = cpu.reg(14);
-        } else if (address == decoder_return) {
-            decoder_return = 0;
-        }
-        (decoder_return != 0 ? decoding : outside) += instructions;
-    };
-    cpu.on_access = [&](uint32_t address, bool is_write) {
-        if (decoder_return == 0 || !is_write)
-            return;
-        if (address >= stack_top)
-            heap_used = std::max(heap_used, address - stack_top);
-        else if (address >= stack_top - 0x1000)
-            deepest = std::min(deepest, address);
-    };
-    ASSERT_TRUE(cpu.run(cpu.load_address, kernel_address));
+    uint64_t instructions = 0;
+    cpu.on_block = [&](uint32_t, uint32_t count) { instructions += count; };
+    ASSERT_TRUE(cpu.run(cpu.load_address, cpu.at("relocate_image")));
+    const size_t stack_before_move = used_from_top(cpu.read(cpu.at("boot_stack"), 0x1000));
+
+    const uint32_t copy = (kernel_address + uint32_t(image.kernel.size()) + 0x900) & ~0xffU;
+    const uint32_t base = copy - (image["resume_after_copy"] & ~31U);
+    ASSERT_TRUE(cpu.run(cpu.at("relocate_image"), base + image["xz_decompress_buffer"]));
+    const uint64_t before_decoding = instructions;
+    ASSERT_TRUE(cpu.run(cpu.reg(15), cpu.reg(14)));
+    const uint64_t decoding = instructions - before_decoding;
+    ASSERT_TRUE(cpu.run(cpu.reg(15), kernel_address));
     ASSERT_TRUE(cpu.read(kernel_address, image.kernel.size()) == image.kernel);
 
-    const double per_byte = double(outside + decoding) / double(image.kernel.size());
-    const double outside_share = 100.0 * double(outside) / double(outside + decoding);
+    const double per_byte = double(instructions) / double(image.kernel.size());
+    const double outside_share = 100.0 * double(instructions - decoding) / double(instructions);
+    const size_t stack =
+        std::max(stack_before_move, used_from_top(cpu.read(base + image["boot_stack"], 0x1000)));
+    bytes heap = cpu.read(base + image["decompressor_heap"], 0x11000);
+    std::ranges::reverse(heap);
     std::cout << per_byte << " instructions a byte, " << outside_share << "% outside the decoder, "
-              << stack_top - deepest << " bytes of stack, " << heap_used << " of heap\n";
+              << stack << " bytes of stack, " << used_from_top(heap) << " of heap\n";
     EXPECT_LE(per_byte, 103);
     EXPECT_LT(outside_share, 0.5);
-    EXPECT_LT(stack_top - deepest, 0x800U);
-    EXPECT_LT(heap_used, 0x10000U);
+    EXPECT_LT(stack, 0x800U);
+    EXPECT_LT(used_from_top(heap), 0x10000U);
     EXPECT_LT(image["payload_stream"], 0xda86U);
     EXPECT_LE(
         image["payload_size_word"] - image["payload_stream"],
