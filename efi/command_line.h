@@ -16,7 +16,7 @@ inline const char16_t* end_of_options(const char16_t* options, uint32_t size)
     return options != nullptr ? options + size / sizeof(char16_t) : nullptr;
 }
 
-// May put other options in place of the image's before they are searched for file names.
+// Sees the load options before they are searched for file names, and changes nothing.
 inline void load_options_hook(const char16_t*& /*options*/, uint32_t& /*size*/) {}
 
 } // namespace efi

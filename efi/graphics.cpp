@@ -4,6 +4,7 @@
 #include "efi/efi_stub.h"
 #include "efi/graphics_mode.h"
 #include "efi/handles.h"
+#include "efi/pixel_format.h"
 
 namespace efi {
 namespace {
@@ -51,12 +52,12 @@ void describe(const EFI_GRAPHICS_OUTPUT_PROTOCOL_MODE& current, framebuffer_reco
     record.height = static_cast<uint16_t>(mode.VerticalResolution);
 
     const EFI_PIXEL_BITMASK masks = colour_masks(mode);
-    record.red = mask_position_and_size(masks.RedMask);
-    record.green = mask_position_and_size(masks.GreenMask);
-    record.blue = mask_position_and_size(masks.BlueMask);
-    record.reserved = mask_position_and_size(masks.ReservedMask);
-    record.depth = static_cast<uint16_t>(record.red.size + record.green.size + record.blue.size +
-                                         record.reserved.size);
+    mask_position_and_size(masks.RedMask, record.red_position, record.red_size);
+    mask_position_and_size(masks.GreenMask, record.green_position, record.green_size);
+    mask_position_and_size(masks.BlueMask, record.blue_position, record.blue_size);
+    mask_position_and_size(masks.ReservedMask, record.reserved_position, record.reserved_size);
+    record.depth = static_cast<uint16_t>(record.red_size + record.green_size + record.blue_size +
+                                         record.reserved_size);
     record.line_length = static_cast<uint16_t>(mode.PixelsPerScanLine * record.depth / 8);
     record.size = uint32_t{record.line_length} * record.height;
 

@@ -1,7 +1,7 @@
 // Describes the frame buffer to the kernel.
 #pragma once
 
-#include "efi/pixel_format.h"
+#include "efi/uefi/types.h"
 
 namespace efi {
 
@@ -19,7 +19,10 @@ struct [[gnu::packed]] framebuffer_record {
     uint32_t size;
     uint8_t unused_20[4];
     uint16_t line_length;
-    bit_field red, green, blue, reserved;
+    uint8_t red_size, red_position;
+    uint8_t green_size, green_position;
+    uint8_t blue_size, blue_position;
+    uint8_t reserved_size, reserved_position;
     uint8_t unused_2e[4];
     uint16_t fixed_one;
     uint8_t unused_34[2];
@@ -29,7 +32,7 @@ struct [[gnu::packed]] framebuffer_record {
 };
 static_assert(sizeof(framebuffer_record) == 64);
 static_assert(offsetof(framebuffer_record, width) == 0x12);
-static_assert(offsetof(framebuffer_record, red) == 0x26);
+static_assert(offsetof(framebuffer_record, red_size) == 0x26);
 static_assert(offsetof(framebuffer_record, base_high) == 0x3a);
 
 // A record of zeros, installed as a configuration table; or null.

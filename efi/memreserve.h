@@ -1,4 +1,4 @@
-// An empty list to which the kernel adds memory that must outlast it.
+// A record for the kernel's own memory reservations.
 #pragma once
 
 #include "efi/uefi/types.h"

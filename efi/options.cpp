@@ -30,7 +30,7 @@ void apply_efi_items(const char* list)
         log_threshold = debug_log_threshold;
 }
 
-// So does "nokaslr". Any other name is the kernel's.
+// "nokaslr" needs no action, and any other name is the kernel's.
 void apply_option(const char* name, const char* value)
 {
     if (strcmp(name, "quiet") == 0)

@@ -13,30 +13,24 @@ inline bool is_usable(const mode_information& mode)
     return mode.PixelFormat <= PixelBitMask;
 }
 
-struct bit_field {
-    uint8_t size;
-    uint8_t position;
-};
-
 // From the lowest set bit to the highest, holes included.
-constexpr bit_field mask_position_and_size(uint32_t mask)
+inline void mask_position_and_size(uint32_t mask, uint8_t& position, uint8_t& size)
 {
-    bit_field field{};
-    for (; mask != 0 && (mask & 1) == 0; mask >>= 1)
-        ++field.position;
-    for (; mask != 0; mask >>= 1)
-        ++field.size;
-    return field;
+    for (position = 0; mask != 0 && (mask & 1) == 0; mask >>= 1)
+        ++position;
+    for (size = 0; mask != 0; mask >>= 1)
+        ++size;
 }
 
-constexpr uint8_t mode_pixel_depth(const mode_information& mode)
+inline uint8_t mode_pixel_depth(const mode_information& mode)
 {
     if (mode.PixelFormat != PixelBitMask)
         return 32;
     const EFI_PIXEL_BITMASK& masks = mode.PixelInformation;
-    return mask_position_and_size(masks.RedMask | masks.GreenMask | masks.BlueMask |
-                                  masks.ReservedMask)
-        .size;
+    uint8_t position = 0, depth = 0;
+    mask_position_and_size(masks.RedMask | masks.GreenMask | masks.BlueMask | masks.ReservedMask,
+                           position, depth);
+    return depth;
 }
 
 } // namespace efi

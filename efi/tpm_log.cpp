@@ -103,7 +103,8 @@ bool measure_log(const event_log& log, uint32_t& size)
     return total + sizeof(tpm_log_record) <= UINT32_MAX;
 }
 
-// From now on the firmware logs to that table only; the kernel has to skip what it already holds.
+// Since the first GetEventLog, events go to that table too: the kernel must skip those that are in
+// our copy already.
 uint32_t measure_final_events(const event_log& log)
 {
     const auto* const table = static_cast<EFI_TCG2_FINAL_EVENTS_TABLE*>(

@@ -18,14 +18,15 @@ enum EFI_TCG2_EVENT_LOG_FORMAT : uint32_t {
 struct EFI_TCG2_PROTOCOL {
     void* GetCapability;
     auto(*GetEventLog)(EFI_TCG2_PROTOCOL*, EFI_TCG2_EVENT_LOG_FORMAT,
-                       EFI_PHYSICAL_ADDRESS* location, EFI_PHYSICAL_ADDRESS* last_entry,
-                       BOOLEAN* truncated) -> EFI_STATUS;
+                       EFI_PHYSICAL_ADDRESS* EventLogLocation,
+                       EFI_PHYSICAL_ADDRESS* EventLogLastEntry, BOOLEAN* EventLogTruncated)
+        -> EFI_STATUS;
 };
 ASSERT_OFFSET_32(EFI_TCG2_PROTOCOL, GetEventLog, 4);
 
 constexpr uint32_t EV_NO_ACTION = 3;
 
-// Every entry of a TCG 1.2 log, and the first of a TCG 2 log. The event follows.
+// Every entry of a TCG 1.2 log, and the first of a TCG 2 log. The Event follows.
 struct [[gnu::packed]] TCG_PCR_EVENT {
     uint32_t PCRIndex;
     uint32_t EventType;
@@ -49,8 +50,8 @@ struct [[gnu::packed]] TCG_EfiSpecIdEventAlgorithmSize {
     uint16_t digestSize;
 };
 
-// Every later entry. `count` digests follow, each behind a 16-bit algorithm; then the 32-bit size
-// of the event, and the event.
+// Every later entry. The rest of its TPML_DIGEST_VALUES follows: `count` TPMT_HA, each a 16-bit
+// hashAlg and its digest. Then come the 32-bit EventSize and the Event.
 struct [[gnu::packed]] TCG_PCR_EVENT2 {
     uint32_t PCRIndex;
     uint32_t EventType;

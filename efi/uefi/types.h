@@ -1,5 +1,5 @@
-// The basic types of UEFI. In this folder, everything goes by its published name, and a member
-// that the stub does not use is a plain pointer.
+// The basic types of UEFI. In this folder, records and their members go by their published names,
+// and a member that the stub does not use is a plain pointer.
 #pragma once
 
 #include <stddef.h>
