@@ -11,9 +11,11 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-// The first group of each table's GUID.
-constexpr uint32_t processor_state_table = 0xef79e4aa, memreserve_table = 0x888eb0c6;
-constexpr uint32_t seed_table = 0x1ce1e5bc, tpm_log_table = 0xb7799cb0, display_table = 0xe03fc20a;
+const std::string processor_state_table = "ef79e4aa-3c3d-4989-b902-07a943e550d2";
+const std::string memreserve_table = "888eb0c6-8ede-4ff5-a8f0-9aee5cb977c2";
+const std::string seed_table = "1ce1e5bc-7ceb-42f2-81e5-8aadf180f57b";
+const std::string tpm_log_table = "b7799cb0-eca2-4943-9667-1fae07b747fa";
+const std::string display_table = "e03fc20a-85dc-406e-b90e-4ab502371d95";
 
 uint64_t chosen_address(const finished_boot& result, const char* name)
 {
@@ -62,13 +64,13 @@ uint64_t physical(const finished_boot& result, uint32_t address)
 }
 
 // 0 if there is none.
-uint32_t config_table(const finished_boot& result, uint32_t guid)
+uint32_t config_table(const finished_boot& result, const std::string& guid)
 {
     const uint64_t system_table = chosen_address(result, "zarvo,uefi-system-table");
     EXPECT_EQ(result.read(system_table, 8), bytes_of("IBI SYST"));
     const uint64_t tables = physical(result, result.value(system_table + 0x44));
     for (uint64_t i = 0; i < result.value(system_table + 0x40); ++i) {
-        if (result.value(tables + 20 * i) == guid)
+        if (guid_text(result.read(tables + 20 * i, 16)) == guid)
             return result.value(tables + 20 * i + 16);
     }
     return 0;

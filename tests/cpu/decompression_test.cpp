@@ -33,9 +33,10 @@ std::vector<std::string> texts_printed(machine& cpu, uint32_t start, bool should
 TEST(Decompression, AcceptsBothFilterChainsAndBothChecks)
 {
     const bytes kernel = demo_kernel(5000) + random_bytes(70001); // stored, not compressed
+    size_t padding = 0; // so that the size word is out of alignment at least once
     for (const auto& options : {std::vector<std::string>{"--check=none", "--lzma2"},
                                 {"--check=crc32", "--arm", "--lzma2", "--block-size=4099"}}) {
-        const boot_image image = link_image(compress(kernel, options), kernel);
+        const boot_image image = link_image(compress(kernel, options) + bytes(++padding), kernel);
         machine cpu(image, load_address);
         EXPECT_THAT(texts_printed(cpu, load_address, true),
                     ElementsAre("Uncompressing Zarvo...", " done, booting the kernel.\n"));

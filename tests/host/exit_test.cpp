@@ -183,31 +183,41 @@ TEST(RuntimeMap, IsNeverHandedOverInPart)
         EXPECT_EQ(uefi.boot(), count == 26 ? EFI_SUCCESS : EFI_LOAD_ERROR);
         EXPECT_EQ(uefi.virtual_map.size(), count == 26 ? count : 0);
         EXPECT_EQ(uefi.problems(), count == 26 ? "" : exit_failed);
+        EXPECT_EQ(uefi.pools.size() - uefi.tables.size(), count == 26 ? 3U : 0U);
     }
 }
 
 TEST(Exit, TriesOnceMoreWithAFreshMap)
 {
-    for (const int stale_keys : {1, 2}) {
+    const std::string exit = "ExitBootServices", read = "GetMemoryMap";
+    const struct {
+        int stale_keys;
+        size_t descriptors_by_then;
+        std::vector<std::string> last_calls;
+        EFI_STATUS result;
+    } cases[] = {
+        {1, 3, {exit, read, exit, "SetVirtualAddressMap"}, EFI_SUCCESS},
+        {2, 3, {exit, read, exit}, EFI_LOAD_ERROR},
+        {1, 27, {exit, read}, EFI_LOAD_ERROR},
+    };
+    for (const auto& c : cases) {
         fake_firmware uefi;
         uefi.regions.push_back(runtime_region(0x80000000, 4096));
-        uefi.stale_keys = stale_keys;
+        uefi.stale_keys = c.stale_keys;
         uefi.before_exit_attempt = [&] {
-            uefi.regions.resize(3, runtime_region(0x90000000, 4096));
+            uefi.regions.resize(c.descriptors_by_then, runtime_region(0x90000000, 4096));
         };
-        EXPECT_EQ(uefi.boot(), stale_keys == 1 ? EFI_SUCCESS : EFI_LOAD_ERROR);
+        ASSERT_EQ(uefi.boot(), c.result);
+        EXPECT_EQ(std::vector(std::ranges::find(uefi.calls, exit), uefi.calls.end()), c.last_calls);
 
-        std::vector<std::string> expected{"ExitBootServices", "GetMemoryMap", "ExitBootServices"};
-        if (stale_keys == 1) {
-            expected.emplace_back("SetVirtualAddressMap");
+        if (c.result == EFI_SUCCESS) {
             EXPECT_THAT(virtual_starts(uefi.virtual_map),
                         testing::ElementsAre(0x20000000, 0x20010000));
             EXPECT_EQ(virtual_starts(final_map(uefi)), virtual_starts(uefi.virtual_map));
         } else {
             EXPECT_EQ(uefi.problems(), exit_failed);
+            EXPECT_EQ(uefi.pools.size(), uefi.tables.size() + 1) << "the last map is not freed";
         }
-        EXPECT_EQ(std::vector(std::ranges::find(uefi.calls, "ExitBootServices"), uefi.calls.end()),
-                  expected);
     }
 }
 

@@ -131,7 +131,7 @@ EFI_STATUS get_memory_map(UINTN* size, EFI_MEMORY_DESCRIPTOR* map, UINTN* key, U
     if (room < *size)
         return EFI_BUFFER_TOO_SMALL;
 
-    memset(map, rubbish, room);
+    memset(map, ++current->descriptor_tail, room);
     for (size_t i = 0; i < current->regions.size(); ++i)
         memcpy(reinterpret_cast<uint8_t*>(map) + i * descriptor_size, &current->regions[i],
                sizeof *map);
@@ -276,8 +276,9 @@ EFI_STATUS create_event(uint32_t type, UINTN, void*, void*, EFI_EVENT* event)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS set_timer(EFI_EVENT event, EFI_TIMER_DELAY, uint64_t period)
+EFI_STATUS set_timer(EFI_EVENT event, EFI_TIMER_DELAY type, uint64_t period)
 {
+    EXPECT_EQ(type, 2U) << "once, from now";
     EXPECT_TRUE(current->open_objects.contains(event));
     current->timer_period = period;
     return current->begin_call("SetTimer");
@@ -342,9 +343,11 @@ EFI_STATUS set_virtual_address_map(UINTN size, UINTN stride, uint32_t version,
     EXPECT_TRUE(current->exited);
     EXPECT_EQ(stride, descriptor_size);
     EXPECT_EQ(version, 1U);
-    for (UINTN offset = 0; offset < size; offset += stride)
-        current->virtual_map.push_back(
-            read_unaligned<EFI_MEMORY_DESCRIPTOR>(reinterpret_cast<uint8_t*>(map) + offset));
+    for (UINTN offset = 0; offset < size; offset += stride) {
+        const uint8_t* const descriptor = reinterpret_cast<uint8_t*>(map) + offset;
+        EXPECT_EQ(descriptor[stride - 1], current->descriptor_tail);
+        current->virtual_map.push_back(read_unaligned<EFI_MEMORY_DESCRIPTOR>(descriptor));
+    }
     return current->begin_call("SetVirtualAddressMap");
 }
 

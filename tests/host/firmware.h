@@ -137,6 +137,7 @@ struct fake_firmware {
     std::vector<protocol> protocols;
     std::vector<EFI_CONFIGURATION_TABLE> tables;
     UINTN map_key = 1;
+    uint8_t descriptor_tail = 0; // what lies behind the known fields; new with each map
 
 private:
     void* find_table(const EFI_GUID& guid) const;

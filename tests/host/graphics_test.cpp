@@ -38,6 +38,13 @@ TEST(Graphics, PrefersTheConsolesAdapterAmongTheUsable)
     }
 }
 
+TEST(Graphics, ABlitOnlyAdapterGivesNoRecord)
+{
+    const fake_firmware uefi;
+    const fake_adapter adapter({plain_mode(800, 600, PixelBltOnly), plain_mode(640, 480)});
+    EXPECT_EQ(boot_with(u"mode=1"), nullptr);
+}
+
 TEST(Graphics, SetsTheRequestedModeIfItCan)
 {
     const std::vector<graphics_mode> modes{plain_mode(800, 600),

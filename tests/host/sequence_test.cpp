@@ -1,7 +1,11 @@
 // The boot sequence as a whole.
 #include "efi/graphics.h"
+#include "efi/memreserve.h"
 #include "efi/processor_state.h"
+#include "efi/random_seed.h"
 #include "efi/secure_boot.h"
+#include "efi/tpm_log.h"
+#include "efi/uefi/configuration_tables.h"
 #include "tests/host/devices.h"
 #include "tests/support/device_tree.h"
 
@@ -9,11 +13,27 @@ namespace {
 
 using namespace efi;
 
+// What a boot can leave in the firmware's ledger, besides what every successful one does.
+enum leftover : unsigned {
+    state_table = 1 << 0,
+    display_table = 1 << 1,
+    tpm_table = 1 << 2,
+    seed_table = 1 << 3,
+    memreserve_table = 1 << 4,
+    tree_file = 1 << 5,
+    ram_disk = 1 << 6,
+    stray_block = 1 << 7,
+};
+constexpr unsigned all = stray_block - 1;
+constexpr unsigned early_tables = state_table | tpm_table;
+constexpr unsigned lasting_tables = early_tables | seed_table | memreserve_table;
+
+// A call, and what comes of the boot when it fails.
 struct step {
     std::string call;
-    std::string problems = "";       // shown when the call fails
-    EFI_STATUS result = EFI_SUCCESS; // of the whole boot, then
-    size_t blocks_left_behind = 0;   // by design
+    unsigned left = all;
+    std::string problems = "";
+    EFI_STATUS result = EFI_SUCCESS;
 };
 
 // Every call that can fail, in the order of a boot on a firmware that offers everything.
@@ -31,66 +51,71 @@ std::vector<step> whole_sequence()
     const std::string no_exit = error("Exit boot services failed.") + no_boot;
 
     return {
-        {"AllocatePool", error("allocate_pool() failed"), injected_error},
-        {"InstallTable", error("install_configuration_table() failed"), injected_error},
-        {"HandleProtocol", error("Failed to get loaded image protocol"), injected_error},
-        {"AllocatePool", error("getting command line via LOADED_IMAGE_PROTOCOL"),
+        {"AllocatePool", 0, error("allocate_pool() failed"), injected_error},
+        {"InstallTable", 0, error("install_configuration_table() failed"), injected_error},
+        {"HandleProtocol", state_table, error("Failed to get loaded image protocol"),
+         injected_error},
+        {"AllocatePool", state_table, error("getting command line via LOADED_IMAGE_PROTOCOL"),
          EFI_OUT_OF_RESOURCES},
-        {"AllocatePool", error("Failed to parse options"), injected_error},
+        {"AllocatePool", state_table, error("Failed to parse options"), injected_error},
         // graphics
-        {"LocateHandle"},
-        {"AllocatePool"},
-        {"InstallTable"},
-        {"AllocatePool"},
-        {"LocateHandle"},
-        {"HandleProtocol"},
+        {"LocateHandle", all - display_table},
+        {"AllocatePool", all - display_table},
+        {"InstallTable", all - display_table},
+        {"AllocatePool", all - display_table},
+        {"LocateHandle", all - display_table},
+        {"HandleProtocol", all - display_table},
         {"HandleProtocol"},
         {"QueryMode"},
-        {"CreateEvent", no_key},
-        {"SetTimer", no_key},
-        {"WaitForEvent", no_key},
-        {"ReadKeyStroke", no_key},
+        {"CreateEvent", all, no_key},
+        {"SetTimer", all, no_key},
+        {"WaitForEvent", all, no_key},
+        {"ReadKeyStroke", all, no_key},
         // the kernel's window
-        {"AllocatePool", no_window, injected_error},
-        {"GetMemoryMap", no_window, injected_error},
-        {"AllocatePages", no_window, EFI_NOT_FOUND},
+        {"AllocatePool", state_table, no_window, injected_error},
+        {"GetMemoryMap", state_table, no_window, injected_error},
+        {"AllocatePages", state_table, no_window, EFI_NOT_FOUND},
         // TPM
-        {"LocateProtocol"},
-        {"GetEventLog"},
-        {"AllocatePool", error("Unable to allocate memory for event log")},
-        {"InstallTable"},
+        {"LocateProtocol", all - tpm_table},
+        {"GetEventLog", all - tpm_table},
+        {"AllocatePool", all - tpm_table, error("Unable to allocate memory for event log")},
+        {"InstallTable", all - tpm_table},
         // the tree's file
-        {"GetVariable", error("Could not determine UEFI Secure Boot status.") +
-                            error("Ignoring DTB from command line.")},
+        {"GetVariable", all - tree_file,
+         error("Could not determine UEFI Secure Boot status.") +
+             error("Ignoring DTB from command line.")},
         {"GetVariable"},
-        {"HandleProtocol", error("Failed to handle fs_proto") + no_tree, injected_error},
-        {"OpenVolume", error("Failed to open volume") + no_tree, injected_error},
-        {"Open", error("Failed to open file: board.dtb") + no_tree, injected_error},
-        {"GetInfo", error("Failed to get file info") + no_tree, injected_error},
-        {"AllocatePages", error("Failed to allocate memory for files") + no_tree, injected_error},
-        {"Read", error("Failed to read file") + no_tree, injected_error},
+        {"HandleProtocol", early_tables, error("Failed to handle fs_proto") + no_tree,
+         injected_error},
+        {"OpenVolume", early_tables, error("Failed to open volume") + no_tree, injected_error},
+        {"Open", early_tables, error("Failed to open file: board.dtb") + no_tree, injected_error},
+        {"GetInfo", early_tables, error("Failed to get file info") + no_tree, injected_error},
+        {"AllocatePages", early_tables, error("Failed to allocate memory for files") + no_tree,
+         injected_error},
+        {"Read", early_tables, error("Failed to read file") + no_tree, injected_error},
         // the RAM disk
-        {"LocateDevicePath", no_initrd},
-        {"HandleProtocol", no_initrd},
-        {"LoadFile", no_initrd},
-        {"AllocatePages", no_initrd},
-        {"LoadFile", no_initrd},
+        {"LocateDevicePath", all - ram_disk, no_initrd},
+        {"HandleProtocol", all - ram_disk, no_initrd},
+        {"LoadFile", all - ram_disk, no_initrd},
+        {"AllocatePages", all - ram_disk, no_initrd},
+        {"LoadFile", all - ram_disk, no_initrd},
         // the seed and the reservations
-        {"LocateProtocol"},
-        {"AllocatePool", warning("Failed to allocate memory for RNG seed.")},
-        {"GetRNG", no_seed},
-        {"InstallTable", no_seed},
-        {"AllocatePool", error("Failed to allocate memreserve entry!")},
-        {"InstallTable", error("Failed to install memreserve config table!"), EFI_SUCCESS, 1},
+        {"LocateProtocol", all - seed_table},
+        {"AllocatePool", all - seed_table, warning("Failed to allocate memory for RNG seed.")},
+        {"GetRNG", all - seed_table, no_seed},
+        {"InstallTable", all - seed_table, no_seed},
+        {"AllocatePool", all - memreserve_table, error("Failed to allocate memreserve entry!")},
+        {"InstallTable", all - memreserve_table + stray_block,
+         error("Failed to install memreserve config table!")},
         // the boot tree
-        {"AllocatePool", no_map, injected_error},
-        {"GetMemoryMap", no_map, injected_error},
-        {"AllocatePages", error("Unable to allocate memory for new device tree.") + no_boot,
-         EFI_LOAD_ERROR},
+        {"AllocatePool", lasting_tables, no_map, injected_error},
+        {"GetMemoryMap", lasting_tables, no_map, injected_error},
+        {"AllocatePages", lasting_tables,
+         error("Unable to allocate memory for new device tree.") + no_boot, EFI_LOAD_ERROR},
         // PCI
-        {"LocateHandle", no_handles},
-        {"AllocatePool", error("Failed to allocate memory for 'pci_handle'")},
-        {"LocateHandle", no_handles},
+        {"LocateHandle", all, no_handles},
+        {"AllocatePool", all, error("Failed to allocate memory for 'pci_handle'")},
+        {"LocateHandle", all, no_handles},
         {"HandleProtocol"},
         {"GetLocation"},
         {"Pci.Read"},
@@ -98,33 +123,33 @@ std::vector<step> whole_sequence()
         {"HandleProtocol"},
         {"Pci.Read"},
         {"Pci.Read"},
-        {"Pci.Write", error("Failed to disable PCI busmastering")},
+        {"Pci.Write", all, error("Failed to disable PCI busmastering")},
         // the exit
-        {"AllocatePool", no_exit, EFI_LOAD_ERROR},
-        {"GetMemoryMap", no_exit, EFI_LOAD_ERROR},
-        {"ExitBootServices", no_exit, EFI_LOAD_ERROR, 1},
+        {"AllocatePool", lasting_tables, no_exit, EFI_LOAD_ERROR},
+        {"GetMemoryMap", lasting_tables, no_exit, EFI_LOAD_ERROR},
+        {"ExitBootServices", lasting_tables + stray_block, no_exit, EFI_LOAD_ERROR},
         {"SetVirtualAddressMap"},
     };
 }
 
 void expect_ledger(const fake_firmware& uefi, const step& failed)
 {
+    const auto count = [&](leftover item) { return (failed.left & item) != 0 ? 1U : 0U; };
+    const std::pair<leftover, EFI_GUID> tables[] = {{state_table, processor_state_table_guid},
+                                                    {display_table, framebuffer_record_table_guid},
+                                                    {tpm_table, tpm_log_table_guid},
+                                                    {seed_table, rng_seed_table_guid},
+                                                    {memreserve_table, memreserve_table_guid}};
+    for (const auto& [item, guid] : tables)
+        EXPECT_EQ(uefi.pools.count(uefi.table(guid)), count(item)) << "table " << item;
+
     const bool booted = failed.result == EFI_SUCCESS;
     const size_t command_line_and_two_maps = booted ? 3 : 0;
+    const size_t window_and_tree = booted ? (32 + 2) * MiB / 4096 : 0;
     EXPECT_EQ(uefi.pools.size(),
-              uefi.tables.size() + command_line_and_two_maps + failed.blocks_left_behind);
+              uefi.tables.size() + command_line_and_two_maps + count(stray_block));
+    EXPECT_EQ(uefi.pages.size(), window_and_tree + count(tree_file) + 2 * count(ram_disk));
     EXPECT_TRUE(uefi.open_objects.empty());
-
-    const auto* const display = uefi.table<framebuffer_record>(framebuffer_record_table_guid);
-    EXPECT_TRUE(display == nullptr || (booted && display->width == 800));
-
-    size_t pages = 0;
-    if (booted) {
-        const void* const tree = uefi.handed_off.tree;
-        pages = (32 + 2) * MiB / 4096 + (property(tree, "/", "model") ? 1 : 0) +
-                (property(tree, "/chosen", "zarvo,initrd-start") ? 2 : 0);
-    }
-    EXPECT_EQ(uefi.pages.size(), pages);
 }
 
 TEST(Sequence, SurvivesOrReportsTheFailureOfEachCall)
@@ -155,7 +180,6 @@ TEST(Sequence, SurvivesOrReportsTheFailureOfEachCall)
             ASSERT_EQ(uefi.calls.at(index), failed.call);
         } else {
             EXPECT_EQ(uefi.calls.size(), steps.size());
-            EXPECT_EQ(uefi.tables.size(), 5U);
         }
     }
 }
@@ -244,13 +268,33 @@ TEST(Sequence, KeepsTheRamDiskWithinTheKernelsReach)
     }
 }
 
-TEST(Sequence, ReportsARamDiskThatFindsNoRoom)
+TEST(Sequence, ReportsARamDiskThatIsOfferedButCannotBeHad)
 {
-    fake_firmware uefi;
-    const fake_initrd initrd{bytes(ram_size)};
-    uefi.no_room = EFI_NOT_FOUND;
-    ASSERT_EQ(uefi.boot(), EFI_SUCCESS);
-    EXPECT_EQ(uefi.problems(), error("Failed to load initrd!"));
+    for (const bool finds_no_room : {true, false}) {
+        fake_firmware uefi;
+        fake_initrd initrd{bytes(finds_no_room ? ram_size : 0)};
+        uefi.no_room = EFI_NOT_FOUND;
+        if (!finds_no_room) // a size query that succeeds gives no size
+            initrd.LoadFile = [](auto...) { return EFI_SUCCESS; };
+        ASSERT_EQ(uefi.boot(), EFI_SUCCESS);
+        EXPECT_EQ(uefi.problems(), error("Failed to load initrd!"));
+    }
+}
+
+// With one of these wrong, every boot would still succeed; Secure Boot, for one, would read as off.
+TEST(Guids, ThatNoRealBootProvesAreAsPublished)
+{
+    const std::pair<EFI_GUID, const char*> cases[] = {
+        {EFI_GLOBAL_VARIABLE, "8be4df61-93ca-11d2-aa0d-00e098032b8c"},
+        {mok_vendor_guid, "605dab50-e046-4300-abb6-3dd810dd8b23"},
+        {console_output_marker_guid, "d3b36f2c-d551-11d4-9a46-0090273fc14d"},
+        {EFI_PROPERTIES_TABLE_GUID, "880aaca3-4adc-4a04-9079-b747340825e5"},
+        {EFI_RT_PROPERTIES_TABLE_GUID, "eb66918a-7eef-402a-842e-931d21c38ae9"},
+        {EFI_TCG2_FINAL_EVENTS_TABLE_GUID, "1e2ed096-30e2-4254-bd89-863bbef82325"},
+        {EFI_RNG_ALGORITHM_RAW, "e43176d7-b6e8-4827-b784-7ffdc4b68561"},
+    };
+    for (const auto& [guid, text] : cases)
+        EXPECT_EQ(guid_text(little_endian(guid)), text);
 }
 
 } // namespace

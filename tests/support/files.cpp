@@ -92,3 +92,15 @@ bytes random_bytes(size_t size)
         byte = static_cast<uint8_t>(generator());
     return result;
 }
+
+std::string guid_text(const bytes& guid)
+{
+    std::string text;
+    for (const size_t index : {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15}) {
+        if (index == 5 || index == 7 || index == 8 || index == 10)
+            text += '-';
+        text += "0123456789abcdef"[guid.at(index) >> 4];
+        text += "0123456789abcdef"[guid.at(index) & 0xf];
+    }
+    return text;
+}

@@ -56,3 +56,6 @@ T value_at(const bytes& data, size_t offset)
 
 // The same in every run, and incompressible.
 bytes random_bytes(size_t size);
+
+// The written form of a GUID's 16 bytes.
+std::string guid_text(const bytes& guid);
