@@ -139,6 +139,8 @@ TEST(BuildChecks, RefuseCodeThatCouldNotRun)
          "the memory-start check uses the GOT"},
         {"int fdt_next_node(void) { static int calls; return ++calls; }",
          "the memory-start check uses the BSS"},
+        {"__attribute__((section(\".head.entry\"))) void read_kernel_size(void) {}",
+         "lies before fixup_and_decompress"},
         {"extern int heap_end; int read_sctlr(void) { return heap_end; }",
          "the EFI stub uses the GOT"},
         {"int fdt_pack(void) { static int calls; return ++calls; }", "the EFI stub uses the BSS"},
