@@ -45,4 +45,4 @@ program:
 
 test-programs: program
 	scripts/install-packages boot test
-	scripts/build tests build/tests $(SETTINGS)
+	scripts/build tests build/tests

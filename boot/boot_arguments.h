@@ -2,7 +2,7 @@
 //
 // boot_loader_entry_convention, at the image's first byte:
 //   r1  machine number
-//   r2  boot tag list or device tree, outside the image, the kernel and the 16 KiB below it
+//   r2  boot tag list or device tree, clear of all that docs/booting.md shows being written
 //   MMU off; any privileged mode, or user mode under a semihosting host
 //
 // efi_handoff_convention: the arguments of resume_from_efi, after ExitBootServices.

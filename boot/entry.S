@@ -58,7 +58,7 @@ function relocate_image
     add         r10, r10, #RELOCATION_GAP
     bic         r10, r10, #(RELOCATION_ALIGNMENT - 1)
     adr         r5, resume_after_copy
-    bic         r5, r5, #(COPY_UNIT - 1)    @ from r5 to r10
+    bic         r5, r5, #(COPY_UNIT - 1)    @ r5 is the source, r10 the destination
 
     @ The copy may overwrite the HYP stub, so it is asked while it can still answer.
     test_hyp_mode spsr, r0

@@ -8,9 +8,6 @@ add_compile_options(-g -Wall -Werror
     "$<$<COMPILE_LANGUAGE:CXX>:-Wextra;-Wshadow;-Wconversion;-Wno-sign-conversion>")
 include_directories("${ZARVO_ROOT}")
 
-set(XZ_EMBEDDED_DIR "" CACHE PATH "Your own copy of XZ Embedded; fetched from Debian when empty")
-set(LIBFDT_DIR "" CACHE PATH "Your own copy of libfdt; fetched from Debian when empty")
-
 # An object library of the named files, which may lie anywhere under the user's folder or, without
 # one, in the fetched copy. cmake/NAME holds the header that fits the library to this image.
 function(add_dependency name user_folder)
@@ -38,3 +35,5 @@ endfunction()
 
 add_dependency(libfdt "${LIBFDT_DIR}"
     libfdt.h fdt.c fdt_empty_tree.c fdt_ro.c fdt_rw.c fdt_sw.c fdt_wip.c)
+# A checkout has a header of that name beside its sources, which an include path cannot outrank.
+target_compile_options(libfdt PUBLIC "$<$<COMPILE_LANGUAGE:C,CXX>:SHELL:-include libfdt_env.h>")

@@ -32,7 +32,6 @@ SECTIONS
         *(.head.efi_reentry)
 
         *(.head.hyp_stub)
-        head_end = .;
         *(.text .text.*)
     }
     .build_constants : { *(.build_constants) }
@@ -44,7 +43,7 @@ SECTIONS
         got_start = .;
         *(.got)
         got_end = .;
-        *(.got.plt)
+        *(.got.plt) /* three unused words that the linker insists on */
         *(.data .data.*)
         . = ALIGN(PE_FILE_ALIGNMENT);
         data_end = .;
@@ -78,7 +77,7 @@ uefi_kernel_room = KERNEL_WINDOW_OFFSET + KERNEL_WINDOW_SIZE - KERNEL_OFFSET;
 ASSERT(SIZEOF(.init_array) == 0, "a static constructor: nothing would run it")
 
 ASSERT(boot_entry == ADDR(.text),
-       "boot_entry must open the code: what lies before it is not copied when the image moves")
+       "boot_entry must open the code: the branch to it is one of the fixed words of the header")
 
 ASSERT(cache_routines_end - fixup_and_decompress <= RELOCATION_GAP - RELOCATION_ALIGNMENT,
        "the code up to the end of the cache routines outgrows RELOCATION_GAP: the copy of the image would overwrite the flush routine before it is called")

@@ -1,5 +1,6 @@
 // Fits libfdt to this image: a little-endian processor and no C library.
 #pragma once
+#define LIBFDT_ENV_H // shuts out the library's own header of this name
 
 #include <limits.h>
 #include <stdbool.h>

@@ -1,5 +1,6 @@
 // Fits XZ Embedded to this image: single-call decoding, the ARM filter, our heap.
 #pragma once
+#define XZ_CONFIG_H // shuts out the library's own header of this name
 
 #define XZ_DEC_SINGLE
 #define XZ_DEC_ARM
@@ -24,6 +25,7 @@
 #define __always_inline inline __attribute__((always_inline))
 #define NOINLINE __attribute__((noinline))
 #define noinline_for_stack NOINLINE
+#define fallthrough __attribute__((__fallthrough__))
 
 static inline uint32_t get_le32(const uint8_t* bytes)
 {
