@@ -212,23 +212,27 @@ const char* number_prefix(const directive& field, bool negative, int digits)
     return "";
 }
 
+// Zero has none: the precision supplies its "0".
+char* significant_digits(char* end, const directive& field, uint64_t magnitude)
+{
+    if (is_hexadecimal(field))
+        return binary_digits(end, magnitude, 4, field.conversion == 'X' ? 0 : lower_case_bit);
+    if (field.conversion == 'o')
+        return binary_digits(end, magnitude, 3, 0);
+    return decimal_digits(end, magnitude);
+}
+
 void put_number(output& out, const directive& field, uint64_t value)
 {
     const bool negative = is_signed(field) && static_cast<int64_t>(value) < 0;
-    const char case_bit = field.conversion == 'X' ? 0 : lower_case_bit;
 
-    // Zero has no digits of its own: the precision supplies its "0".
     char buffer[most_digits];
     char* const end = buffer + most_digits;
-    const char* const first = is_hexadecimal(field) ? binary_digits(end, value, 4, case_bit)
-                              : field.conversion == 'o'
-                                  ? binary_digits(end, value, 3, case_bit)
-                                  : decimal_digits(end, negative ? -value : value);
+    const char* const first = significant_digits(end, field, negative ? -value : value);
     const auto significant = static_cast<int>(end - first);
 
-    int digits = field.precision >= 0      ? field.precision
-                 : field.conversion == 'p' ? pointer_digits
-                                           : 1;
+    const int default_precision = field.conversion == 'p' ? pointer_digits : 1;
+    int digits = field.precision >= 0 ? field.precision : default_precision;
     if (digits <= significant)
         digits = significant + (field.conversion == 'o' && field.alternate_form ? 1 : 0);
 
