@@ -89,7 +89,7 @@ EFI_STATUS allocate_lowest_aligned(uint32_t size, uint32_t alignment, uint32_t& 
     if (alignment < EFI_PAGE_SIZE)
         alignment = EFI_PAGE_SIZE;
     bool allocated = false;
-    for (UINTN i = 0; i < descriptor_count(request) && !allocated; ++i)
+    for (UINTN i = 0, count = descriptor_count(request); i < count && !allocated; ++i)
         allocated = allocate_in_region(descriptor_at(request, i), size, alignment, address, min);
 
     free_pool(request.map);

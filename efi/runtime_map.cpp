@@ -35,7 +35,7 @@ bool build_runtime_virtual_map(const memory_map_request& final_map, runtime_map&
     uint64_t first_free = runtime_virtual_base;
     runtime.runtime_virtual_map_count = 0;
 
-    for (UINTN i = 0; i < descriptor_count(final_map); ++i) {
+    for (UINTN i = 0, count = descriptor_count(final_map); i < count; ++i) {
         EFI_MEMORY_DESCRIPTOR& region = descriptor_at(final_map, i);
         if (!is_runtime(region))
             continue;
@@ -62,7 +62,7 @@ void switch_to_virtual_addresses(const memory_map_request& final_map, const runt
             final_map.desc_version, runtime.runtime_virtual_map) == EFI_SUCCESS)
         return;
 
-    for (UINTN i = 0; i < descriptor_count(final_map); ++i) {
+    for (UINTN i = 0, count = descriptor_count(final_map); i < count; ++i) {
         EFI_MEMORY_DESCRIPTOR& region = descriptor_at(final_map, i);
         if (is_runtime(region))
             region.VirtualStart = 0;
