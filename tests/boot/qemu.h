@@ -5,12 +5,6 @@
 
 using arguments = std::vector<std::string>;
 
-inline arguments operator+(arguments first, const arguments& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 struct board {
     std::string machine = "virt,highmem=off";
     std::string cpu = "cortex-a15";

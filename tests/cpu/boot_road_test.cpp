@@ -114,7 +114,7 @@ TEST(BootLoaderRoad, KeepsItsArgumentsInEveryMode)
         {"no r2, at the start of RAM", svc_mode, ram_start, 0},
         {"FIQ mode, which banks r8 to r12", fiq_mode, ram_start + 0x10000, boot_data},
         {"system mode", 0x1f, ram_start + 0x10000, boot_data},
-        {"HYP mode, staying", hyp_mode, ram_start + 0x400000, boot_data},
+        {"HYP mode, staying", hyp_mode, clear_of_kernel, boot_data},
         {"HYP mode, moving with the caches on", hyp_mode, ram_start + 0x10020, boot_data},
         {"HYP mode, moving with the caches off", hyp_mode, ram_start + 0x1000, boot_data},
     };
@@ -130,7 +130,7 @@ TEST(BootLoaderRoad, KeepsItsArgumentsInEveryMode)
 TEST(BootLoaderRoad, SetsUpTheGlobalsAndNothingElse)
 {
     const boot_image& image = demo_image();
-    machine cpu(image, ram_start + 0x400000);
+    machine cpu(image, clear_of_kernel);
     cpu.set_reg(2, 0);
     ASSERT_TRUE(cpu.run(cpu.load_address, cpu.at("run_decompression")));
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t load_address = ram_start + 0x400000;
 constexpr uint32_t caches_deferred = 1;
 
 // Returns the entry's CP15 operations with spaces between, and checks the registers it must keep.
@@ -117,7 +116,7 @@ TEST(Caches, EachProcessorGetsTheOperationsOfItsRow)
     for (const auto& row : rows) {
         for (const uint32_t id : row.ids) {
             SCOPED_TRACE(testing::Message() << "MIDR " << std::hex << id);
-            machine cpu(demo_image(), load_address);
+            machine cpu(demo_image(), clear_of_kernel);
             cpu.cp15[midr] = id;
             cpu.cp15[sctlr] = 0x22;
             cpu.cp15["c2,c0,2"] = 0xffffffff;
@@ -133,7 +132,7 @@ TEST(Caches, EachProcessorGetsTheOperationsOfItsRow)
 
 TEST(Caches, Armv7GoesByItsIdRegisters)
 {
-    machine cpu(demo_image(), load_address);
+    machine cpu(demo_image(), clear_of_kernel);
     const std::string enable_barriers = control("10000022") + "isb ";
     const std::string flush_end = drain + icache + drain + prefetch_flush;
 
@@ -165,7 +164,7 @@ TEST(Caches, FlushByReadingLoadsEachLineOnce)
         {4 << 18 | 1 << 12, 1024, 16},
     };
     for (const auto& c : cases) {
-        machine cpu(demo_image(), load_address);
+        machine cpu(demo_image(), clear_of_kernel);
         cpu.cp15[midr] = sa1110;
         cpu.cp15[ctr] = c.cache_type;
         std::vector<uint32_t> loads;
@@ -186,11 +185,11 @@ TEST(Caches, ThePageDirectoryCachesTheWindowAndTheRunningCode)
     const struct {
         uint32_t id, kernel, image, table, first_section, sections, attributes;
     } cases[] = {
-        {cortex_a15, kernel_address, load_address, 0x70004000, 0x700, 256, 0xc0e},
-        {arm926, kernel_address, load_address, 0x70004000, 0x700, 256, 0xc1e},
+        {cortex_a15, kernel_address, clear_of_kernel, 0x70004000, 0x700, 256, 0xc0e},
+        {arm926, kernel_address, clear_of_kernel, 0x70004000, 0x700, 256, 0xc1e},
         {cortex_a15, ram_start + 336 * 1024, 0x80800000, 0x70050000, 0x701, 256, 0xc0e},
         {cortex_a15, ram_start + 0x9004, 0x80800000, 0x70004000, 0x700, 256, 0xc0e},
-        {cortex_a15, 0xf0008000, load_address, 0xf0004000, 0, 0, 0xc0e},
+        {cortex_a15, 0xf0008000, clear_of_kernel, 0xf0004000, 0, 0, 0xc0e},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kernel at " << std::hex << c.kernel);

@@ -7,7 +7,6 @@ namespace {
 
 using testing::ElementsAre;
 
-constexpr uint32_t load_address = ram_start + 0x400000;
 const std::string corrupt = "XZ-compressed data is corrupt";
 const std::string unsupported =
     "Input was encoded with settings that are not supported by this XZ decoder";
@@ -37,8 +36,8 @@ TEST(Decompression, AcceptsBothFilterChainsAndBothChecks)
     for (const auto& options : {std::vector<std::string>{"--check=none", "--lzma2"},
                                 {"--check=crc32", "--arm", "--lzma2", "--block-size=4099"}}) {
         const boot_image image = link_image(compress(kernel, options) + bytes(++padding), kernel);
-        machine cpu(image, load_address);
-        EXPECT_THAT(texts_printed(cpu, load_address, true),
+        machine cpu(image, clear_of_kernel);
+        EXPECT_THAT(texts_printed(cpu, clear_of_kernel, true),
                     ElementsAre("Uncompressing Zarvo...", " done, booting the kernel.\n"));
         EXPECT_TRUE(cpu.read(kernel_address, kernel.size()) == kernel);
     }
@@ -63,9 +62,9 @@ TEST(Decompression, HaltsOnABadPayload)
     };
     for (const auto& [stream, message] : cases) {
         const boot_image image = link_image(stream, kernel);
-        machine cpu(image, load_address);
+        machine cpu(image, clear_of_kernel);
         EXPECT_THAT(
-            texts_printed(cpu, load_address, false),
+            texts_printed(cpu, clear_of_kernel, false),
             ElementsAre("Uncompressing Zarvo...", "\n\n", message, "\n\n -- System halted"));
     }
 }
@@ -81,10 +80,10 @@ TEST(Decompression, NamesResultsThatNoPayloadCanCause)
         {"xz_decompress_buffer", 1, "decompressor returned an error"},
     };
     for (const auto& [routine, result, message] : cases) {
-        machine cpu(demo_image(), load_address);
+        machine cpu(demo_image(), clear_of_kernel);
         const uint32_t mov_r0 = 0xe3a00000, mov_pc_lr = 0xe1a0f00e;
         cpu.write(cpu.at(routine), little_endian(mov_r0 | result) + little_endian(mov_pc_lr));
-        EXPECT_EQ(texts_printed(cpu, load_address, false).at(2), message);
+        EXPECT_EQ(texts_printed(cpu, clear_of_kernel, false).at(2), message);
     }
 }
 

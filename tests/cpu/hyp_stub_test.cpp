@@ -7,12 +7,11 @@ namespace {
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 
-constexpr uint32_t load_address = ram_start + 0x400000;
 const std::string icc_hsre = "hyp c12,c9,5";
 
 TEST(HypStub, DoesNothingOutsideHypMode)
 {
-    machine cpu(demo_image(), load_address);
+    machine cpu(demo_image(), clear_of_kernel);
     cpu.call("setup_hyp_stub");
     EXPECT_THAT(cpu.operations, IsEmpty());
 }
@@ -25,7 +24,7 @@ TEST(HypStub, LeavesNothingTrappedOrTranslated)
     } cases[] = {{false, false}, {true, false}, {true, true}};
 
     for (const auto& c : cases) {
-        machine cpu(demo_image(), load_address);
+        machine cpu(demo_image(), clear_of_kernel);
         cpu.set_cpsr(hyp_mode);
         cpu.cp15[sctlr] = 0x00ff0fd8;
         cpu.cp15["hyp c1,c1,1"] = 0xfe6;
@@ -53,7 +52,7 @@ TEST(HypStub, LeavesNothingTrappedOrTranslated)
 TEST(HypStub, AnswersItsRequests)
 {
     constexpr uint32_t caller = ram_start, argument = ram_start + 0x20, hvc_0 = 0xe1400070;
-    const uint32_t stub_vectors = load_address + demo_image()["installed_hyp_vectors"];
+    const uint32_t stub_vectors = clear_of_kernel + demo_image()["installed_hyp_vectors"];
     const struct {
         uint32_t request, result, vectors, continues_at, mode;
     } cases[] = {
@@ -62,7 +61,7 @@ TEST(HypStub, AnswersItsRequests)
         {2, 0x0badca11, stub_vectors, caller + 4, svc_mode},
     };
     for (const auto& c : cases) {
-        machine cpu(demo_image(), load_address);
+        machine cpu(demo_image(), clear_of_kernel);
         cpu.cp15[hvbar] = stub_vectors;
         cpu.write(caller, little_endian(hvc_0));
         cpu.set_reg(0, c.request);

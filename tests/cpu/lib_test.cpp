@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr uint32_t load_address = ram_start + 0x400000;
-
 int sign(int value)
 {
     return (value > 0) - (value < 0);
@@ -14,7 +12,7 @@ int sign(int value)
 
 TEST(Lib, MovesAndFillsAtEveryAlignment)
 {
-    machine cpu(demo_image(), load_address);
+    machine cpu(demo_image(), clear_of_kernel);
     const bytes before = random_bytes(64);
     for (uint32_t to = 0; to < 9; ++to) {
         for (uint32_t from = 0; from < 9; ++from) {
@@ -37,7 +35,7 @@ TEST(Lib, MovesAndFillsAtEveryAlignment)
 
 TEST(Lib, ComparesAndSearches)
 {
-    machine cpu(demo_image(), load_address);
+    machine cpu(demo_image(), clear_of_kernel);
     constexpr uint32_t first = ram_start + 1, second = ram_start + 0x42;
     const char texts[][8] = {"", "a", "ab", "aab", "abab", "a\xe9", "b"};
     for (const char* left : texts) {
@@ -67,7 +65,7 @@ TEST(Lib, ComparesAndSearches)
 
 TEST(Lib, DividesAndHaltsOnZero)
 {
-    machine cpu(demo_image(), load_address);
+    machine cpu(demo_image(), clear_of_kernel);
     for (const uint32_t dividend : {0U, 47U, 48U, 1519U, 0x80000000U, 0xffffffffU}) {
         for (const uint32_t divisor : {1U, 3U, 48U, 0x80000001U, 0xffffffffU})
             EXPECT_EQ(cpu.call("udiv32", {dividend, divisor}), dividend / divisor);

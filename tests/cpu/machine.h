@@ -12,6 +12,7 @@
 constexpr uint32_t ram_start = 0x70000000;
 constexpr uint32_t ram_size = 0x81000000;
 constexpr uint32_t kernel_address = ram_start + 0x8000;
+constexpr uint32_t clear_of_kernel = ram_start + 0x400000; // an image here does not move
 
 constexpr uint32_t fiq_mode = 0x11, svc_mode = 0x13, hyp_mode = 0x1a;
 constexpr uint32_t irq_and_fiq_masked = 0xc0;

@@ -32,7 +32,8 @@ inline bytes bytes_of(const std::string& text)
     return {text.begin(), text.end()};
 }
 
-inline bytes operator+(bytes first, const bytes& second)
+template <typename T>
+std::vector<T> operator+(std::vector<T> first, const std::vector<T>& second)
 {
     first.insert(first.end(), second.begin(), second.end());
     return first;
