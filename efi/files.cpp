@@ -129,6 +129,12 @@ EFI_STATUS append_contents(EFI_FILE_PROTOCOL& file, file_info_record& record, lo
         return status;
     }
 
+    // A directory opens like a file, but Read yields its entries, whatever its FileSize says.
+    if ((record.info.Attribute & EFI_FILE_DIRECTORY) != 0) {
+        stub_log(LOG_ERROR "Failed to read file\n");
+        return EFI_DEVICE_ERROR;
+    }
+
     const uint32_t offset = buffer.pages.size;
     status = grow(buffer, record.info.FileSize);
     if (status != EFI_SUCCESS) {

@@ -238,14 +238,18 @@ TEST(Edk2, StopsABridgeOnlyWhenAsked)
 TEST(Edk2, LoadsATreeFileAfterAStartThatFailed)
 {
     const bytes tree = compile_tree(R"(model = "from a file";)", "/memreserve/ 0x48000000 0x1000;");
-    const std::string commands =
-        "fs0:\r\nzarvo.efi dtb=/missing.dtb\r\nzarvo.efi dtb=/trees/board.dtb\r\n";
+    const std::string commands = "fs0:\r\n"
+                                 "zarvo.efi dtb=/missing.dtb\r\n"
+                                 "zarvo.efi dtb=/trees/\r\n"
+                                 "zarvo.efi dtb=/trees/board.dtb\r\n";
     const finished_boot result =
         boot({}, edk2() + boot_volume({{"zarvo.efi", demo_image().contents},
                                        {"trees/board.dtb", tree},
                                        {"startup.nsh", bytes_of(commands)}}));
     expect_entry_from_uefi(result, demo_image(), "SVC");
     EXPECT_THAT(result.log, HasSubstr("EFI stub: ERROR: Failed to open file: missing.dtb\n"
+                                      "EFI stub: ERROR: Failed to load device tree!\n"));
+    EXPECT_THAT(result.log, HasSubstr("EFI stub: ERROR: Failed to read file\n"
                                       "EFI stub: ERROR: Failed to load device tree!\n"));
     EXPECT_THAT(result.log, HasSubstr("EFI stub: Using DTB from command line\n"));
     EXPECT_EQ(text_property(result.device_tree().data(), "/", "model"), "from a file");

@@ -21,6 +21,7 @@ EFI_STATUS read_from_file(EFI_FILE_PROTOCOL* self, UINTN* size, void* buffer)
     if (const EFI_STATUS status = firmware().begin_call("Read"))
         return status;
     open_file& file = checked(self);
+    EXPECT_FALSE(file.volume->directories.contains(file.name)) << "a read of a directory";
     const bytes& contents = file.volume->files.at(file.name);
     *size = std::min({*size, contents.size() - file.position, file.volume->longest_read});
     memcpy(buffer, contents.data() + file.position, *size);
@@ -37,9 +38,13 @@ EFI_STATUS get_file_info(EFI_FILE_PROTOCOL* self, const EFI_GUID* type, UINTN* s
     if (*size < sizeof(EFI_FILE_INFO) + 2 * (file.name.size() + 1))
         return EFI_BUFFER_TOO_SMALL;
     memset(buffer, 0, *size);
-    static_cast<EFI_FILE_INFO*>(buffer)->FileSize = file.volume->claimed_sizes.contains(file.name)
-                                                        ? file.volume->claimed_sizes[file.name]
-                                                        : file.volume->files.at(file.name).size();
+    auto& info = *static_cast<EFI_FILE_INFO*>(buffer);
+    info.FileSize = file.volume->claimed_sizes.contains(file.name)
+                        ? file.volume->claimed_sizes[file.name]
+                        : file.volume->files.at(file.name).size();
+    constexpr uint64_t directory = 0x10, every_other_attribute = 0x27;
+    info.Attribute =
+        every_other_attribute | (file.volume->directories.contains(file.name) ? directory : 0);
     return EFI_SUCCESS;
 }
 

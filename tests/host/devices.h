@@ -15,6 +15,7 @@ struct fake_volume : EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
 
     std::map<std::u16string, bytes> files;
     std::map<std::u16string, uint64_t> claimed_sizes; // in place of the true ones
+    std::set<std::u16string> directories;             // those of `files` that are
     size_t longest_read = SIZE_MAX;
 
     struct open_file : EFI_FILE_PROTOCOL {

@@ -61,6 +61,8 @@ TEST(Files, AFailureDiscardsWhatWasLoaded)
         {u"a/missing", 0, EFI_NOT_FOUND, error("Failed to open file: a\\missing"), 1},
         {u" ", 0, EFI_NOT_FOUND, error("Failed to open file: "), 1},
         {u"second", 5000, EFI_DEVICE_ERROR, error("Failed to read file"), 2},
+        {u"trees", 4096, EFI_DEVICE_ERROR, error("Failed to read file"), 1}, // its size under EDK2
+        {u"trees", 0, EFI_DEVICE_ERROR, error("Failed to read file"), 1},    // and under U-Boot
         {u"second", 0xfffff000 - 100, EFI_OUT_OF_RESOURCES, no_memory, 2},
         {u"second", 0xfffff000 - 99, EFI_OUT_OF_RESOURCES, no_memory, 1},
         {u"second", (1ULL << 32) + 10, EFI_OUT_OF_RESOURCES, no_memory, 1},
@@ -68,7 +70,8 @@ TEST(Files, AFailureDiscardsWhatWasLoaded)
     };
     for (const auto& c : cases) {
         const fake_firmware uefi;
-        fake_volume volume({{u"first", bytes(100)}, {u"second", bytes(10)}});
+        fake_volume volume({{u"first", bytes(100)}, {u"second", bytes(10)}, {u"trees", {}}});
+        volume.directories = {u"trees"};
         volume.claimed_sizes[c.name] = c.claimed_size;
         memory_range files{};
         EXPECT_EQ(load(u"dtb=first dtb=" + c.name, files), c.status);
