@@ -76,7 +76,7 @@ EFI_STATUS install_rng_seed_table()
         free_pool(old);
     }
     if (status != EFI_SUCCESS && old != nullptr)
-        stub_log(LOG_WARNING "Retaining bootloader-supplied seed only");
+        stub_log(LOG_WARNING "Retaining bootloader-supplied seed only\n");
     return status;
 }
 

@@ -69,8 +69,7 @@ TEST(RandomSeed, AFailureLeavesTheEarlierSeedAndNoCopy)
         uefi.failing[call] = injected_error;
 
         EXPECT_EQ(install_rng_seed_table(), injected_error);
-        EXPECT_EQ(uefi.log(),
-                  message + "EFI stub: WARNING: Retaining bootloader-supplied seed only");
+        EXPECT_EQ(uefi.log(), message + warning("Retaining bootloader-supplied seed only"));
         EXPECT_EQ(installed_record(), seed_record(random_bytes(16)));
         EXPECT_EQ(uefi.pools.size(), 1U);
         for (const auto& [block, contents] : uefi.freed_pools)
