@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "lib/memory_access.h"
+#include "lib/tree_structure.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ cell_list memory_ranges(const void* tree, int node)
 
 uint32_t validate_memory_start(uint32_t guess, const void* tree)
 {
-    if (tree == nullptr || fdt_magic(tree) != FDT_MAGIC)
+    if (tree == nullptr || fdt_magic(tree) != FDT_MAGIC || !has_sound_structure(tree))
         return guess;
 
     const uint32_t address_cells = root_cell_count(tree, "#address-cells");

@@ -9,6 +9,7 @@
 #include "efi/runtime_map.h"
 #include "efi/uefi/configuration_tables.h"
 #include "lib/memory_access.h"
+#include "lib/tree_structure.h"
 
 namespace efi {
 namespace {
@@ -69,6 +70,13 @@ bool set_initrd(const tree_node& chosen, memory_range initrd)
             set_u64(chosen, "zarvo,initrd-end", uint64_t{initrd.address} + initrd.size));
 }
 
+// libfdt reads the list with LDM, which faults at an unaligned address even with the MMU on. Given
+// a list with no end, fdt_open_into would copy a negative size.
+bool has_sound_reservations(const void* tree)
+{
+    return fdt_off_mem_rsvmap(tree) % sizeof(fdt32_t) == 0 && fdt_num_mem_rsv(tree) >= 0;
+}
+
 bool open_source_tree(void* tree, const void* source, uint32_t source_size)
 {
     if (fdt_check_header(source) != 0) {
@@ -79,8 +87,8 @@ bool open_source_tree(void* tree, const void* source, uint32_t source_size)
         stub_log(LOG_ERROR "Truncated device tree! foo!\n");
         return false;
     }
-    // Given a list of reservations with no end, fdt_open_into would copy a negative size.
-    return fdt_num_mem_rsv(source) >= 0 && fdt_open_into(source, tree, tree_buffer_size) == 0;
+    return has_sound_reservations(source) && has_sound_structure(source) &&
+           fdt_open_into(source, tree, tree_buffer_size) == 0;
 }
 
 bool open_empty_tree(void* tree)

@@ -107,9 +107,12 @@ TEST(BootLoaderRoad, KeepsItsArgumentsInEveryMode)
 {
     const bytes tag_list =
         little_endian<uint32_t>(2) + little_endian<uint32_t>(0x54410001) + bytes(8);
+    const bytes tree_of_other_ram =
+        compile_tree(R"(memory { device_type = "memory"; reg = <0x80000000 0x1000000>; };)");
     const struct {
         const char* name;
         uint32_t mode, load_address, r2;
+        std::optional<bytes> tree = {}; // in place of the tag list
     } cases[] = {
         {"no r2, at the start of RAM", svc_mode, ram_start, 0},
         {"FIQ mode, which banks r8 to r12", fiq_mode, ram_start + 0x10000, boot_data},
@@ -117,12 +120,16 @@ TEST(BootLoaderRoad, KeepsItsArgumentsInEveryMode)
         {"HYP mode, staying", hyp_mode, clear_of_kernel, boot_data},
         {"HYP mode, moving with the caches on", hyp_mode, ram_start + 0x10020, boot_data},
         {"HYP mode, moving with the caches off", hyp_mode, ram_start + 0x1000, boot_data},
+        {"a tree with an unaligned structure block", svc_mode, clear_of_kernel, boot_data,
+         with_unaligned_structure(tree_of_other_ram)},
+        {"a tree at an unaligned address", svc_mode, clear_of_kernel, boot_data + 2,
+         tree_of_other_ram},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         machine cpu(demo_image(), c.load_address);
         if (c.r2 != 0)
-            cpu.write(c.r2, tag_list);
+            cpu.write(c.r2, c.tree.value_or(tag_list));
         boot_from_loader(cpu, c.mode, c.r2);
     }
 }

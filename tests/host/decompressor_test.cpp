@@ -54,8 +54,13 @@ TEST(MemoryStart, KeepsTheGuessUnlessTheTreeKnowsBetter)
     };
     const std::string wide = "#address-cells = <2>; #size-cells = <2>;";
     const std::string elsewhere = "reg = <0x80000000 0x1000000>;";
+    const std::string nops = "reg = <4 4 4 4>;"; // to a walk that lands in the value
 
-    const std::pair<std::string, uint32_t> cases[] = {
+    const struct {
+        std::string source;
+        uint32_t start;
+        tree_edit edit = std::identity();
+    } cases[] = {
         {"", guess},
         {memory("reg = <0x48000000 1>;"), guess},
         {memory("reg = <0x40000000 0x8000000>;"), 0x40000000},
@@ -77,9 +82,15 @@ TEST(MemoryStart, KeepsTheGuessUnlessTheTreeKnowsBetter)
         {"#address-cells = [00 02];" + memory(elsewhere), 0x80000000},
         {"#address-cells = <0>;" + memory(elsewhere), guess},
         {"#size-cells = <3>;" + memory("reg = <0x80000000 0 0 1>;"), guess},
+        {memory(elsewhere), 0x80000000, as_version_16},
+        {memory(elsewhere), guess, with_unaligned_structure},
+        {memory(elsewhere), guess, with_length_word("/memory", "device_type", 0xfffffff4)},
+        {wide + memory(nops), guess, with_length_word("/memory", "reg", 0xfffffff5)},
+        {wide + memory(nops), guess, with_length_word("/memory", "reg", 0xffffffff)},
+        {memory(elsewhere) + "last { p; };", guess, with_length_word("/last", "p", 16)},
     };
-    for (const auto& [source, start] : cases)
-        EXPECT_EQ(validate_memory_start(guess, compile_tree(source).data()), start) << source;
+    for (const auto& [source, start, edit] : cases)
+        EXPECT_EQ(validate_memory_start(guess, edit(compile_tree(source)).data()), start) << source;
 
     const uint32_t tag_list[] = {2, 0x54410001, 0, 0};
     EXPECT_EQ(validate_memory_start(guess, tag_list), guess);

@@ -57,10 +57,12 @@ TEST(BootTree, BeginsEmptyWithoutAUsableSource)
 
 TEST(BootTree, ReplacesOnlyWhatTheStubKnows)
 {
-    const bytes source = compile_tree(R"(model = "m"; chosen { bootargs = "old";
+    const bytes compiled = compile_tree(R"(model = "m"; chosen { bootargs = "old";
         zarvo,initrd-start = <0 7>; zarvo,uefi-mmap-size = <1 2>; };)",
-                                      "/memreserve/ 1 2; /memreserve/ 3 4;");
-    for (const bool has_news : {false, true}) {
+                                        "/memreserve/ 1 2; /memreserve/ 3 4;");
+    const std::pair<bytes, bool> cases[] = {
+        {compiled, false}, {compiled, true}, {as_version_16(compiled), true}};
+    for (const auto& [source, has_news] : cases) {
         fake_firmware uefi;
         void* const firmware_tree = uefi.place(source);
         uefi.set_table(EFI_DTB_TABLE_GUID, firmware_tree);
@@ -84,9 +86,12 @@ TEST(BootTree, ReplacesOnlyWhatTheStubKnows)
 
 TEST(BootTree, RefusesABadSource)
 {
-    const bytes sound = compile_tree("model = \"m\";");
+    // The stub's own edits never walk as far as the last node.
+    const bytes sound = compile_tree("model = \"m\"; chosen {}; last { empty; };");
     bytes endless_reservations = sound;
     fdt_set_off_mem_rsvmap(endless_reservations.data(), fdt_off_dt_struct(sound.data()));
+    bytes unaligned_reservations = sound;
+    fdt_set_off_mem_rsvmap(unaligned_reservations.data(), fdt_off_mem_rsvmap(sound.data()) + 2);
     bytes too_large(3 * MiB);
     fdt_open_into(sound.data(), too_large.data(), 3 * MiB);
     fdt_setprop(too_large.data(), 0, "filler", bytes(2 * MiB).data(), 2 * MiB);
@@ -95,7 +100,13 @@ TEST(BootTree, RefusesABadSource)
         {bytes(100, 1), error("Device Tree header not valid!")},
         {bytes(sound.begin(), sound.end() - 1), error("Truncated device tree! foo!")},
         {endless_reservations, ""},
+        {unaligned_reservations, ""},
         {too_large, ""},
+        {with_unaligned_structure(sound), ""},
+        {with_length_word("/", "model", 0xfffffff4)(sound), ""},
+        {with_length_word("/last", "empty", 0xfffffff4)(as_version_16(sound)), ""},
+        {with_length_word("/last", "empty", 0xffffffff)(sound), ""},
+        {with_length_word("/last", "empty", 16)(sound), ""},
     };
     for (const auto& [file, message] : cases) {
         fake_firmware uefi;

@@ -12,6 +12,36 @@ bytes compile_tree(const std::string& root, const std::string& reservations)
     return read_file(tree);
 }
 
+tree_edit with_length_word(const char* node, const char* name, uint32_t length)
+{
+    return [=](bytes tree) {
+        auto* const found =
+            fdt_get_property_w(tree.data(), fdt_path_offset(tree.data(), node), name, nullptr);
+        if (found == nullptr)
+            throw std::runtime_error(std::string("no property ") + name);
+        found->len = cpu_to_fdt32(length);
+        return tree;
+    };
+}
+
+bytes with_unaligned_structure(bytes tree)
+{
+    constexpr uint32_t shift = 2;
+    tree.insert(tree.begin() + fdt_off_dt_struct(tree.data()), shift, 0);
+    void* const header = tree.data();
+    fdt_set_off_dt_struct(header, fdt_off_dt_struct(header) + shift);
+    fdt_set_off_dt_strings(header, fdt_off_dt_strings(header) + shift);
+    fdt_set_totalsize(header, fdt_totalsize(header) + shift);
+    return tree;
+}
+
+bytes as_version_16(bytes tree)
+{
+    fdt_set_version(tree.data(), 16);
+    fdt_set_size_dt_struct(tree.data(), 0); // that header ends before this field
+    return tree;
+}
+
 std::optional<bytes> property(const void* tree, const char* node, const char* name)
 {
     int size = 0;
